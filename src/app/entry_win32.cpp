@@ -1,0 +1,14 @@
+// The process entry point. The module links no runtime, so nothing runs before this: the
+// process-wide records are plain zero-initialised data and are set up here, in their fixed order,
+// before anything reads them.
+#include <windows.h>
+
+#include "app/exit_status.h"
+#include "app/sfx_main.h"
+#include "platform/dbcs.h"
+
+extern "C" __attribute__((force_align_arg_pointer, noreturn)) void sfx_entry() {
+  dbcs_table_fill();
+  reset_exit_status();
+  sfx_main();
+}

@@ -1,0 +1,29 @@
+// The process exit code and how the engine's result maps onto it.
+#pragma once
+
+#include <stdint.h>
+
+enum ExitCode : uint32_t {
+  Clean = 0,
+  Warnings = 1,
+  Fatal = 2,
+  Corrupt = 3,
+  WriteFailure = 5,
+  OpenFailure = 6,
+  ExitCode7 = 7,  // engine status 10, which the engine never produces
+  MemoryExhausted = 8,
+  CreateFailure = 9,
+  Cancelled = 255,
+};
+
+struct ExitStatus {
+  uint32_t code;
+};
+
+extern ExitStatus exit_status;
+
+// A warning or a cancel never hides an earlier code; a fatal 2 hides only a warning; every other
+// code replaces what was there.
+void record_exit_code(uint32_t code);
+void reset_exit_status();
+uint32_t engine_status_to_exit_code(int32_t status);

@@ -1,0 +1,3 @@
+#include "app/frontend.h"
+
+Frontend frontend;

@@ -1,0 +1,20 @@
+// The information log of the start dialog as the portable code drives it: one line per member,
+// one counted bold red line per error, the progress percentage and the message pump.
+#pragma once
+
+#include <stdint.h>
+
+struct InfoLog {
+  int32_t error_count;  // error lines appended, plus other errors the start dialog counts
+};
+
+extern InfoLog info_log;
+
+void log_note(const char* format, ...);
+void log_error(const char* format, ...);  // an empty format adds and counts nothing
+// Silent once a stop was requested or when the format is empty; keeps the thread's last-error code.
+void report_error(const char* context, const char* format, ...);
+bool on_member_start(const char* name);  // "Extracting %s"; false when the run must stop
+void on_progress(uint64_t member_value1, uint64_t member_value2, uint64_t position, uint64_t size);
+uint32_t progress_percent(uint32_t done, uint32_t total);
+void pump_one_message();

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "codec/crc32.h"
+
+static uint32_t bytewise(uint32_t crc, const uint8_t* p, uint32_t n) {
+  while (n--) crc = crc32_byte_step(crc, *p++);
+  return crc;
+}
+
+// Must run first in this program: the table is built lazily by the first update.
+TEST(Crc32, FirstCallBuildsTheTable) {
+  EXPECT_EQ(crc32_table[1], 0u);
+  const uint8_t digits[] = "123456789";
+  EXPECT_EQ(~crc32_update(0xFFFFFFFF, digits, 9), 0xCBF43926u);
+  EXPECT_NE(crc32_table[1], 0u);
+}
+
+TEST(Crc32, EveryAlignmentAndLengthAgreesWithTheByteStep) {
+  alignas(8) uint8_t buffer[40];
+  const char text[] = "123456789abcdefgh";  // the nine digits, then eight more bytes
+  for (uint32_t align = 0; align < 8; ++align) {
+    uint8_t* p = buffer + align;
+    for (uint32_t i = 0; i < 17; ++i) p[i] = static_cast<uint8_t>(text[i]);
+    EXPECT_EQ(~crc32_update(0xFFFFFFFF, p, 9), 0xCBF43926u) << "alignment " << align;
+    for (uint32_t len = 0; len <= 17; ++len)
+      EXPECT_EQ(crc32_update(0xFFFFFFFF, p, len), bytewise(0xFFFFFFFF, p, len)) << align << "/" << len;
+  }
+}
+
+TEST(Crc32, ChainedCallsEqualOneCall) {
+  uint8_t data[100];
+  for (uint32_t i = 0; i < sizeof data; ++i) data[i] = static_cast<uint8_t>(i * 37 + 11);
+  uint32_t whole = crc32_update(0xFFFFFFFF, data, sizeof data);
+  for (uint32_t split = 0; split <= sizeof data; ++split) {
+    uint32_t chained = crc32_update(crc32_update(0xFFFFFFFF, data, split), data + split, sizeof data - split);
+    EXPECT_EQ(chained, whole) << split;
+  }
+  EXPECT_EQ(crc32_update(0x12345678, data, 0), 0x12345678u);
+}
+
+TEST(Crc32, TableEntries) {
+  crc32_build_table();
+  EXPECT_EQ(crc32_table[0], 0u);
+  EXPECT_EQ(crc32_table[1], 0x77073096u);
+  EXPECT_EQ(crc32_table[128], 0xEDB88320u);
+  EXPECT_EQ(crc32_table[255], 0x2D02EF8Du);
+}
