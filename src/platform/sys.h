@@ -53,3 +53,10 @@ int sys_load_string(uint32_t id, char* dst, int dst_size);
 
 // ExitProcess.
 [[noreturn]] void sys_exit_process(uint32_t code);
+
+// Environment: ExpandEnvironmentStringsA (returns the size needed including the terminator, 0 on
+// failure; "%NAME%" of an unknown variable stays as written), GetEnvironmentVariableA (the length
+// copied, 0 when unset) and SetEnvironmentVariableA.
+uint32_t sys_expand_environment(const char* src, char* dst, uint32_t size);
+uint32_t sys_get_environment(const char* name, char* dst, uint32_t size);
+bool sys_set_environment(const char* name, const char* value);

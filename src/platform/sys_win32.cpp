@@ -52,3 +52,13 @@ int sys_load_string(uint32_t id, char* dst, int dst_size) {
 void sys_exit_process(uint32_t code) {
   ExitProcess(code);
 }
+
+uint32_t sys_expand_environment(const char* src, char* dst, uint32_t size) {
+  return ExpandEnvironmentStringsA(src, dst, size);
+}
+
+uint32_t sys_get_environment(const char* name, char* dst, uint32_t size) {
+  return GetEnvironmentVariableA(name, dst, size);
+}
+
+bool sys_set_environment(const char* name, const char* value) { return SetEnvironmentVariableA(name, value) != 0; }

@@ -7,7 +7,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <strings.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "host_seam.h"
 #include "platform/sys.h"
@@ -283,4 +286,48 @@ int sys_load_string(uint32_t id, char* dst, int dst_size) {
 void sys_exit_process(uint32_t code) {
   fflush(nullptr);
   _exit(static_cast<int>(code));
+}
+
+// Variable names are matched without regard to case, as on Windows: the exact name first, then
+// any variable of the process environment whose name differs only in case.
+extern char** environ;
+
+static const char* find_variable(const char* name, size_t len) {
+  std::string key(name, len);
+  if (const char* v = getenv(key.c_str())) return v;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = strchr(*e, '=');
+    if (eq && static_cast<size_t>(eq - *e) == len && strncasecmp(*e, name, len) == 0) return eq + 1;
+  }
+  return nullptr;
+}
+
+uint32_t sys_expand_environment(const char* src, char* dst, uint32_t size) {
+  std::string out;
+  for (const char* p = src; *p;) {
+    const char* end = *p == '%' ? strchr(p + 1, '%') : nullptr;
+    const char* value = end && end > p + 1 ? find_variable(p + 1, static_cast<size_t>(end - p - 1)) : nullptr;
+    if (value) {
+      out += value;
+      p = end + 1;
+    } else {
+      out += *p++;
+    }
+  }
+  uint32_t needed = static_cast<uint32_t>(out.size() + 1);
+  if (dst && size >= needed) memcpy(dst, out.c_str(), needed);
+  return needed;
+}
+
+uint32_t sys_get_environment(const char* name, char* dst, uint32_t size) {
+  const char* value = find_variable(name, strlen(name));
+  if (!value) return 0;
+  size_t len = strlen(value);
+  if (len + 1 > size) return static_cast<uint32_t>(len + 1);  // the size needed, as Windows answers
+  memcpy(dst, value, len + 1);
+  return static_cast<uint32_t>(len);
+}
+
+bool sys_set_environment(const char* name, const char* value) {
+  return value ? setenv(name, value, 1) == 0 : unsetenv(name) == 0;
 }
