@@ -60,3 +60,98 @@ int sys_load_string(uint32_t id, char* dst, int dst_size);
 uint32_t sys_expand_environment(const char* src, char* dst, uint32_t size);
 uint32_t sys_get_environment(const char* name, char* dst, uint32_t size);
 bool sys_set_environment(const char* name, const char* value);
+
+// --- Files, folders, attributes, times, directory search and the version (file layer) ----------
+// Handles are opaque values; SysInvalidHandle is INVALID_HANDLE_VALUE, which CreateFile and
+// FindFirstFile return on failure. FILETIMEs are 64-bit counts of 100 ns since 1601-01-01.
+typedef uintptr_t SysHandle;
+constexpr SysHandle SysInvalidHandle = ~static_cast<uintptr_t>(0);
+
+enum : uint32_t {
+  SysGenericRead = 0x80000000u,
+  SysGenericWrite = 0x40000000u,
+  SysShareRead = 0x1,
+  SysShareWrite = 0x2,
+  SysCreateAlways = 2,
+  SysOpenExisting = 3,
+  SysFlagSequentialScan = 0x08000000u,
+  SysFlagBackupSemantics = 0x02000000u,  // lets CreateFile open a folder
+  SysFileTypeDisk = 1,
+  SysFileTypeChar = 2,
+  SysFileTypePipe = 3,
+  SysInvalidSetFilePointer = 0xFFFFFFFFu,
+  SysPlatformWin32Nt = 2,
+};
+
+// The last-error codes the file layer and its callers look at.
+enum : uint32_t {
+  SysErrorFileNotFound = 2,
+  SysErrorPathNotFound = 3,
+  SysErrorAccessDenied = 5,
+  SysErrorInvalidHandle = 6,
+  SysErrorInvalidParameter = 87,
+  SysErrorNegativeSeek = 131,
+  SysErrorAlreadyExists = 183,
+  SysErrorNoMoreFiles = 18,
+};
+
+// CreateFileA / CreateFileW with no security attributes and no template.
+SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags);
+SysHandle sys_create_file_w(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
+                            uint32_t flags);
+// ReadFile / WriteFile without overlapped I/O; *done receives the bytes transferred.
+bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done);
+bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t* done);
+// SetFilePointer: returns the low part of the new position, *high (when given) its high part;
+// SysInvalidSetFilePointer with a last error other than 0 on failure.
+uint32_t sys_set_file_pointer(SysHandle file, int32_t distance, int32_t* high, uint32_t method);
+uint32_t sys_get_file_type(SysHandle file);
+int sys_close_handle(SysHandle file);  // CloseHandle's BOOL as it stands
+// SetFileTime; a null pointer leaves that time unchanged.
+bool sys_set_file_time(SysHandle file, const uint64_t* creation, const uint64_t* last_access,
+                       const uint64_t* last_write);
+
+bool sys_delete_file_a(const char* name);
+bool sys_delete_file_w(const wchar16* name);
+bool sys_create_directory_a(const char* name);
+bool sys_create_directory_w(const wchar16* name);
+uint32_t sys_get_file_attributes_a(const char* name);  // 0xFFFFFFFF when missing
+uint32_t sys_get_file_attributes_w(const wchar16* name);
+bool sys_set_file_attributes_a(const char* name, uint32_t attributes);
+bool sys_set_file_attributes_w(const wchar16* name, uint32_t attributes);
+// GetFullPathNameA: the length written without the terminator, or the size needed (terminator
+// included) when `size` is too small, 0 on failure.
+uint32_t sys_get_full_path_name_a(const char* name, uint32_t size, char* buffer);
+
+// FindFirstFile / FindNextFile / FindClose. The records carry the fields of WIN32_FIND_DATA that
+// the file layer uses; `size` is nFileSizeHigh x 2^32 + nFileSizeLow.
+struct SysFindDataA {
+  uint32_t attributes;
+  uint64_t creation_time, last_access_time, last_write_time;
+  uint64_t size;
+  char name[260];
+};
+struct SysFindDataW {
+  uint32_t attributes;
+  uint64_t creation_time, last_access_time, last_write_time;
+  uint64_t size;
+  wchar16 name[260];
+};
+SysHandle sys_find_first_file_a(const char* pattern, SysFindDataA* data);
+SysHandle sys_find_first_file_w(const wchar16* pattern, SysFindDataW* data);
+bool sys_find_next_file_a(SysHandle search, SysFindDataA* data);
+bool sys_find_next_file_w(SysHandle search, SysFindDataW* data);
+bool sys_find_close(SysHandle search);
+
+// SYSTEMTIME and the four conversions between it, FILETIME and local FILETIME. Local time is the
+// system's current offset from UTC, daylight saving included as it is in force now.
+struct SysSystemTime {
+  uint16_t year, month, day_of_week, day, hour, minute, second, milliseconds;
+};
+bool sys_file_time_to_local(uint64_t utc, uint64_t* local);
+bool sys_local_to_file_time(uint64_t local, uint64_t* utc);
+bool sys_file_time_to_system_time(uint64_t file_time, SysSystemTime* out);
+bool sys_system_time_to_file_time(const SysSystemTime* time, uint64_t* file_time);
+
+// GetVersionExA with an OSVERSIONINFOA of size 148: the platform id and the major version.
+bool sys_get_version(uint32_t* platform_id, uint32_t* major);
