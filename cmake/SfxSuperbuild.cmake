@@ -11,7 +11,7 @@ function(_sfx_flavour name)
     BINARY_DIR ${SFX_BUILD_ROOT}/${name}
     CMAKE_ARGS ${_sfx_common_args} ${ARGN}
     INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
+    BUILD_ALWAYS TRUE)
 endfunction()
 
 _sfx_flavour(win32 -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-i686.cmake)

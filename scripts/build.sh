@@ -5,5 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build/host -DCMAKE_BUILD_TYPE=Release -DSFX_SUPERBUILD=ON >/dev/null
 cmake --build build/host -j"$jobs"
