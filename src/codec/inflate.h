@@ -1,0 +1,97 @@
+// Deflate (RFC 1951, ZIP method 8) and Deflate64 (method 9) decoder.
+//
+// The caller owns three things and lends them to an Inflater for each member:
+//   - the output window: 65,536 bytes that are the sliding dictionary and the output buffer at once.
+//     The decoder never clears it, so a distance that reaches before the start of the member's
+//     output copies what earlier members left there;
+//   - the input: a run of compressed bytes [input.next, input.end) plus a refill callback;
+//   - the output sink: write_output receives every full window (exactly 65,536 bytes) and, at the
+//     end of the member, the last partial one (possibly 0 bytes).
+//
+// Driving it from the ZIP engine (whose byte reader keeps `read_pos` and `bytes_left` over an
+// 8,192-byte buffer already confined to the member and decrypted per refill):
+//   before the run   input.next = read_pos, input.end = read_pos + max(bytes_left, 0);
+//   refill callback  take the next run through the engine's slow path: set bytes_left = 0, call
+//                    input_next_byte(); -1 means the end of the input: return false. Otherwise
+//                    that byte was the first of a fresh run: input.next = read_pos - 1,
+//                    input.end = read_pos + bytes_left, then mark it all as handed out
+//                    (read_pos = input.end, bytes_left = 0) and return true;
+//   after the run    read_pos = input.next, bytes_left = input.end - input.next gives back what the
+//                    decoder did not take.
+// The decoder reads ahead only inside the current run (never past input.end, so never past the
+// member's data): whole bytes it holds in its bit buffer count as taken, so at the end of a member
+// input.next may lie up to 8 bytes (4 on a 32-bit build) beyond the last bit the stream used.
+// Tests, fuzz targets and benchmarks drive the same code over memory: a run over the whole stream
+// and a refill that returns false (or hands out chunks).
+//
+// Between blocks the decoder tests `stop_state` (ui/stop_state.h) and then reports progress with
+// on_progress(taken, compressed_size, progress_base + taken, archive_size) (ui/info_log.h), where
+// taken counts the compressed bytes taken from the input so far.
+#pragma once
+
+#include <stdint.h>
+
+#include "codec/inflate_tables.h"
+
+constexpr uint32_t InflateWindowSize = 65536;
+
+// The current run of compressed bytes. refill is called when the decoder needs a byte and
+// next == end; it either makes [next, end) a new non-empty run and returns true, or returns false
+// at the end of the input (it may be called again later and must answer false again).
+struct InflateSource {
+  const uint8_t* next;
+  const uint8_t* end;
+  bool (*refill)(InflateSource* source);
+  void* context;  // for the callback's own use
+};
+
+// Receives `size` bytes of output; returns 0, or 50 when the write failed (the sink reports the
+// failure itself and keeps failing for the rest of the member).
+typedef int32_t (*InflateWrite)(void* context, const uint8_t* data, uint32_t size);
+
+// The fixed-code tables of one variant, built at its first fixed block and kept until
+// inflater_release.
+struct FixedTables {
+  DecodeTable* literals;
+  uint32_t literal_width;
+  DecodeTable* distances;
+  uint32_t distance_width;
+};
+
+// Word-sized bit buffer: 64 bits on x86-64 hosts, 32 on the i686 module.
+typedef uintptr_t BitBuffer;
+
+struct Inflater {
+  // Set by the caller before each inflater_run.
+  uint8_t* output_window;  // InflateWindowSize bytes
+  InflateSource input;
+  InflateWrite write_output;
+  void* write_context;
+  uint64_t compressed_size;  // the member's compressed size, for progress
+  uint64_t progress_base;    // the member's header offset, for progress
+  uint64_t archive_size;     // for progress
+
+  // Decoder state, reset by every inflater_run (zero-initialise the record once).
+  uint32_t window_pos;  // next write position in output_window
+  BitBuffer bit_buffer;  // input bits not yet consumed, least significant first
+  uint32_t bit_count;    // valid bits in bit_buffer
+  bool end_of_input;     // a byte was needed and the input had ended (missing bits read as 0)
+  bool deflate64;
+  const uint8_t* run_start;  // start of the current run, for counting taken bytes
+  uint64_t taken_before;     // bytes of the runs before the current one
+  FixedTables kept_fixed[2];  // [0] Deflate, [1] Deflate64
+};
+
+enum InflateResult : int32_t {
+  InflateOk = 0,
+  InflateBadData = 1,      // invalid code, stored length mismatch, bad code lengths, stop requested
+  InflateBadHeader = 2,    // end of input in a block header, block type 3, over-subscribed code
+  InflateNoMemory = 3,     // a lookup table could not be allocated
+  InflateWriteFailed = 50  // write_output failed
+};
+
+// Decodes one member's stream (deflate64: method 9) into the window and write_output. The fixed
+// tables built during the run are kept in the record, also when the run fails.
+int32_t inflater_run(Inflater* inflater, bool deflate64);
+// Frees the kept fixed tables of both variants (the engine's final cleanup).
+void inflater_release(Inflater* inflater);

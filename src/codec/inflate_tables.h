@@ -1,0 +1,88 @@
+// Prefix-code lookup tables of the Deflate decoder and the constant tables of both variants.
+//
+// A prefix code is decoded through a root table indexed by the next input bits (as many as its
+// width, least significant bit first) and sub-tables for longer codes. All tables of one code live
+// in one heap block (a DecodeTable): the root table first, then every sub-table; a link entry names
+// its sub-table by the index of the sub-table's first entry within the block.
+#pragma once
+
+#include <stdint.h>
+
+// One packed 32-bit table entry:
+//
+//   31              16 15           8 7            0
+//  +------------------+--------------+--------------+
+//  |  value / link    |      op      |     bits     |
+//  +------------------+--------------+--------------+
+//
+//   bits   number of input bits the entry consumes at its level: the code length minus the depth at
+//          which its table starts; for a link, the width of the table holding the link
+//   op     0..16  length or distance code: `op` extra bits follow, value is the base
+//          31     end of block
+//          32     literal: value is the byte (or, for the code-length code, the symbol 0..18)
+//          33..48 link to a sub-table of op - 32 bits: value is its first entry's index in the block
+//          99     no symbol: an invalid code
+//   value  16 bits: the bases reach 49,153 (distance) and 258 (length), links stay below 65,536
+//          entries (build_decode_table checks)
+typedef uint32_t DecodeEntry;
+
+enum DecodeOp : uint32_t {
+  OpExtraMax = 16,
+  OpEndOfBlock = 31,
+  OpLiteral = 32,
+  OpLinkBase = 32,  // op - OpLinkBase is the sub-table's width
+  OpLinkMax = 48,
+  OpInvalid = 99,
+};
+
+inline uint32_t entry_bits(DecodeEntry e) { return e & 0xFF; }
+inline uint32_t entry_op(DecodeEntry e) { return (e >> 8) & 0xFF; }
+inline uint32_t entry_value(DecodeEntry e) { return e >> 16; }
+inline DecodeEntry make_entry(uint32_t op, uint32_t bits, uint32_t value) { return value << 16 | op << 8 | bits; }
+
+// Deflate codes are at most 15 bits long; literal/length codes number at most 288, distance codes 32,
+// so a dynamic block header declares at most 320 lengths.
+constexpr uint32_t MaxCodeBits = 15;
+constexpr uint32_t MaxCodeSymbols = 320;
+// Entries of one block are named by 16-bit links.
+constexpr uint32_t MaxTableEntries = 65535;
+
+// The header of a table block; `size` entries follow it, the root table first
+// (table_entries(t)[0 .. 2^root_width)).
+struct DecodeTable {
+  uint32_t root_width;  // bits indexing the root table
+  uint32_t size;        // entries in the block (root table and all sub-tables)
+};
+
+inline const DecodeEntry* table_entries(const DecodeTable* t) { return reinterpret_cast<const DecodeEntry*>(t + 1); }
+inline DecodeEntry* table_entries(DecodeTable* t) { return reinterpret_cast<DecodeEntry*>(t + 1); }
+
+enum BuildResult : int32_t { BuildComplete = 0, BuildIncomplete = 1, BuildOversubscribed = 2, BuildNoMemory = 3 };
+
+// Builds the lookup tables of the prefix code given by `lengths[0 .. n)` (0 = symbol unused).
+// Symbols below `s` are simple: below 256 a literal (op 32, value = symbol), from 256 on an end of
+// block (op 31). Symbol i from s on gets op `extra[i - s]` and value `base[i - s]` (base and extra
+// must then hold n - s entries).
+// In: *width is the requested root width. Out: *table (null when every length is 0) and *width, the
+// actual root width: the requested one raised to the shortest code and lowered to the longest, and
+// cut to the length of symbol 256 when n > 256 and that is shorter (every table that starts above
+// that length is cut so that the end-of-block code ends at a table boundary).
+// Result: 0 complete; 1 incomplete (free code space left; a single code of length 1 counts as
+// complete) with a usable table whose unfilled entries have op 99; 2 over-subscribed, or a length
+// above 15, or n above 320 (no table); 3 out of memory (no table).
+int32_t build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
+                           const uint8_t* extra, DecodeTable** table, uint32_t* width);
+void free_decode_table(DecodeTable* table);  // null is fine
+
+// Constant tables. Length codes 257..287 are indexed from 0; the entries for 285 differ by variant
+// (Deflate: length 258, no extra bits; Deflate64: length 3 + 16 extra bits). Extra 99 marks codes
+// without meaning (length codes 286 and 287; distance codes 30 and 31 in Deflate), whose entries
+// then decode as op 99.
+extern const uint8_t code_length_order[19];
+extern const uint16_t length_base_deflate[31];
+extern const uint16_t length_base_deflate64[31];
+extern const uint8_t length_extra_deflate[31];
+extern const uint8_t length_extra_deflate64[31];
+extern const uint16_t distance_base[32];
+extern const uint8_t distance_extra_deflate[32];
+extern const uint8_t distance_extra_deflate64[32];
