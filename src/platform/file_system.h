@@ -10,14 +10,12 @@
 #include "platform/calendar_time.h"
 #include "platform/sys.h"
 
-enum : uint32_t {
-  InvalidAttributes = 0xFFFFFFFFu,  // the path is missing or cannot be queried
-  AttrReadOnly = 0x1,
-  AttrHidden = 0x2,
-  AttrSystem = 0x4,
-  AttrDirectory = 0x10,
-  AttrArchive = 0x20,
-};
+constexpr uint32_t InvalidAttributes = 0xFFFFFFFFu;  // the path is missing or cannot be queried
+constexpr uint32_t AttrReadOnly = 0x1;
+constexpr uint32_t AttrHidden = 0x2;
+constexpr uint32_t AttrSystem = 0x4;
+constexpr uint32_t AttrDirectory = 0x10;
+constexpr uint32_t AttrArchive = 0x20;
 
 // Filled on the first call of os_nt_version and never changed by it afterwards; platform_id -1
 // means not yet asked. Tests set it to imitate another system family.

@@ -67,33 +67,29 @@ bool sys_set_environment(const char* name, const char* value);
 typedef uintptr_t SysHandle;
 constexpr SysHandle SysInvalidHandle = ~static_cast<uintptr_t>(0);
 
-enum : uint32_t {
-  SysGenericRead = 0x80000000u,
-  SysGenericWrite = 0x40000000u,
-  SysShareRead = 0x1,
-  SysShareWrite = 0x2,
-  SysCreateAlways = 2,
-  SysOpenExisting = 3,
-  SysFlagSequentialScan = 0x08000000u,
-  SysFlagBackupSemantics = 0x02000000u,  // lets CreateFile open a folder
-  SysFileTypeDisk = 1,
-  SysFileTypeChar = 2,
-  SysFileTypePipe = 3,
-  SysInvalidSetFilePointer = 0xFFFFFFFFu,
-  SysPlatformWin32Nt = 2,
-};
+constexpr uint32_t SysGenericRead = 0x80000000u;
+constexpr uint32_t SysGenericWrite = 0x40000000u;
+constexpr uint32_t SysShareRead = 0x1;
+constexpr uint32_t SysShareWrite = 0x2;
+constexpr uint32_t SysCreateAlways = 2;
+constexpr uint32_t SysOpenExisting = 3;
+constexpr uint32_t SysFlagSequentialScan = 0x08000000u;
+constexpr uint32_t SysFlagBackupSemantics = 0x02000000u;  // lets CreateFile open a folder
+constexpr uint32_t SysFileTypeDisk = 1;
+constexpr uint32_t SysFileTypeChar = 2;
+constexpr uint32_t SysFileTypePipe = 3;
+constexpr uint32_t SysInvalidSetFilePointer = 0xFFFFFFFFu;
+constexpr uint32_t SysPlatformWin32Nt = 2;
 
 // The last-error codes the file layer and its callers look at.
-enum : uint32_t {
-  SysErrorFileNotFound = 2,
-  SysErrorPathNotFound = 3,
-  SysErrorAccessDenied = 5,
-  SysErrorInvalidHandle = 6,
-  SysErrorInvalidParameter = 87,
-  SysErrorNegativeSeek = 131,
-  SysErrorAlreadyExists = 183,
-  SysErrorNoMoreFiles = 18,
-};
+constexpr uint32_t SysErrorFileNotFound = 2;
+constexpr uint32_t SysErrorPathNotFound = 3;
+constexpr uint32_t SysErrorAccessDenied = 5;
+constexpr uint32_t SysErrorInvalidHandle = 6;
+constexpr uint32_t SysErrorInvalidParameter = 87;
+constexpr uint32_t SysErrorNegativeSeek = 131;
+constexpr uint32_t SysErrorAlreadyExists = 183;
+constexpr uint32_t SysErrorNoMoreFiles = 18;
 
 // CreateFileA / CreateFileW with no security attributes and no template.
 SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags);

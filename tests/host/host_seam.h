@@ -11,3 +11,12 @@ uint32_t host_ansi_code_page();
 // Makes the allocation after `count` more successful ones fail (and every later one until reset);
 // a negative count turns failures off.
 void host_fail_allocations_after(int32_t count);
+
+// --- File layer --------------------------------------------------------------------------------
+// Paths: "\" and "/" both separate. A path starting with a drive "X:" stands for the host folder
+// mapped to that letter ("X:" alone and "X:name" count from that folder's top); an unmapped drive
+// gives ERROR_PATH_NOT_FOUND. Z: is mapped to the host's "/" from the start, as in Wine. A path
+// without a drive is a host path, relative to the host's current folder. 8-bit names are in the
+// stand-in's ANSI code page and UTF-16 names in UTF-16; both reach the host file system in UTF-8.
+// A null folder removes the mapping.
+void host_map_drive(char letter, const char* host_folder);

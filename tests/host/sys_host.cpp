@@ -331,3 +331,768 @@ uint32_t sys_get_environment(const char* name, char* dst, uint32_t size) {
 bool sys_set_environment(const char* name, const char* value) {
   return value ? setenv(name, value, 1) == 0 : unsetenv(name) == 0;
 }
+
+// --- File layer: files, folders, attributes, times, directory search, version -------------------
+// Written from what the file layer expects of Windows:
+// - Paths map onto the host file system as host_seam.h describes; names travel in UTF-8.
+// - Attributes: read-only of a file lives on its permission bits (all write bits off); hidden,
+//   system and archive, and read-only of a folder, live in a table of this process keyed by the
+//   file's identity, so they hold while the process runs. A new file has archive set; a value
+//   without any bit reads as FILE_ATTRIBUTE_NORMAL (0x80), as on Windows. The stand-in itself
+//   refuses what Windows refuses, also when the tests run with rights that would let the host
+//   write anyway: writing to, deleting or truncating a read-only file, CREATE_ALWAYS over a hidden
+//   or system file, deleting a file that is open, opening a folder without backup semantics.
+// - Searches match "*" and "?" in the Windows way without regard to case (ASCII and Latin-1
+//   letters), and list the folder sorted by name, "." and ".." included.
+// - Local time is UTC plus the host time zone's offset now (TZ is read on every call), daylight
+//   saving included as it is in force at the moment of the call.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+typedef std::pair<uint64_t, uint64_t> FileId;  // device, inode
+
+struct HostFile {
+  int fd;
+  bool can_read, can_write, is_folder;
+  FileId id;
+};
+
+struct HostFoundEntry {
+  std::u16string name;
+  uint32_t attributes;
+  uint64_t size, mtime, atime, ctime;
+};
+
+struct HostSearch {
+  std::vector<HostFoundEntry> entries;
+  size_t next;
+};
+
+std::map<char, std::string>& drive_roots() {
+  static std::map<char, std::string> roots = {{'Z', ""}};
+  return roots;
+}
+
+std::set<HostFile*>& open_files() {
+  static std::set<HostFile*> files;
+  return files;
+}
+
+std::set<HostSearch*>& open_searches() {
+  static std::set<HostSearch*> searches;
+  return searches;
+}
+
+// Attribute bits other than a file's read-only one, by file identity.
+std::map<FileId, uint32_t>& stored_attributes() {
+  static std::map<FileId, uint32_t> table;
+  return table;
+}
+
+const uint64_t unix_epoch_file_time = 116444736000000000ull;  // 1970-01-01 in FILETIME units
+const uint32_t attr_read_only = 0x1, attr_hidden = 0x2, attr_system = 0x4, attr_directory = 0x10,
+               attr_archive = 0x20, attr_normal = 0x80;
+const uint32_t kept_bits = attr_hidden | attr_system | attr_archive;
+
+FileId id_of(const struct stat& st) { return FileId(st.st_dev, st.st_ino); }
+
+std::string utf16_to_utf8(const wchar16* w) {
+  std::string out;
+  for (size_t i = 0; w[i]; ++i) {
+    uint32_t c = w[i];
+    if (c >= 0xD800 && c < 0xDC00 && w[i + 1] >= 0xDC00 && w[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (w[i + 1] - 0xDC00);
+      ++i;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {  // a lone surrogate is kept in the same three-byte form
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// Host names that are not UTF-8 show their bad bytes as U+FFFD.
+std::u16string utf8_to_utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    uint8_t b = static_cast<uint8_t>(s[i]);
+    uint32_t c, extra;
+    if (b < 0x80) c = b, extra = 0;
+    else if ((b & 0xE0) == 0xC0) c = b & 0x1F, extra = 1;
+    else if ((b & 0xF0) == 0xE0) c = b & 0x0F, extra = 2;
+    else if ((b & 0xF8) == 0xF0) c = b & 0x07, extra = 3;
+    else c = 0xFFFD, extra = 0;
+    size_t j = 1;
+    for (; j <= extra && i + j < s.size() && (static_cast<uint8_t>(s[i + j]) & 0xC0) == 0x80; ++j)
+      c = (c << 6) | (static_cast<uint8_t>(s[i + j]) & 0x3F);
+    if (j <= extra) c = 0xFFFD, j = 1;
+    i += j;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (c >> 10));
+      out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(c);
+    }
+  }
+  return out;
+}
+
+bool ansi_to_utf8(const char* name, std::string* out) {
+  if (!name) return false;
+  int units = sys_multibyte_to_wide(SysCpAnsi, name, -1, nullptr, 0);
+  if (units <= 0) return false;
+  std::vector<wchar16> wide(static_cast<size_t>(units) + 1);
+  sys_multibyte_to_wide(SysCpAnsi, name, -1, wide.data(), units);
+  *out = utf16_to_utf8(wide.data());
+  return true;
+}
+
+bool is_sep(char c) { return c == '/' || c == '\\'; }
+
+// The host path of a Windows-form path (UTF-8); false with ERROR_PATH_NOT_FOUND when it has none.
+bool map_path(const std::string& windows_path, std::string* out) {
+  std::string p = windows_path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
+    auto it = drive_roots().find(static_cast<char>(toupper(static_cast<unsigned char>(p[0]))));
+    if (it == drive_roots().end()) return last_error = SysErrorPathNotFound, false;
+    std::string rest = p.substr(2);
+    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
+    p = it->second + rest;
+  }
+  if (p.empty()) return last_error = SysErrorPathNotFound, false;
+  *out = p;
+  return true;
+}
+
+bool map_wide(const wchar16* name, std::string* out) {
+  if (!name) return last_error = SysErrorPathNotFound, false;
+  return map_path(utf16_to_utf8(name), out);
+}
+
+bool map_ansi(const char* name, std::string* out) {
+  std::string utf8;
+  if (!ansi_to_utf8(name, &utf8)) return last_error = SysErrorPathNotFound, false;
+  return map_path(utf8, out);
+}
+
+std::string parent_of(const std::string& host_path) {
+  std::string p = host_path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+bool folder_exists(const std::string& host_path) {
+  struct stat st;
+  return stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A missing path: ERROR_FILE_NOT_FOUND when its folder exists, else ERROR_PATH_NOT_FOUND.
+uint32_t missing_error(const std::string& host_path) {
+  return folder_exists(parent_of(host_path)) ? SysErrorFileNotFound : SysErrorPathNotFound;
+}
+
+uint32_t errno_to_error(int err, const std::string& host_path) {
+  switch (err) {
+    case ENOENT: return missing_error(host_path);
+    case ENOTDIR: return SysErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return SysErrorAccessDenied;
+    case EEXIST: return SysErrorAlreadyExists;
+    case ENOSPC: return 112;        // ERROR_DISK_FULL
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case EBADF: return SysErrorInvalidHandle;
+  }
+  return 31;  // ERROR_GEN_FAILURE
+}
+
+uint32_t attributes_of(const struct stat& st) {
+  auto it = stored_attributes().find(id_of(st));
+  uint32_t a;
+  if (S_ISDIR(st.st_mode)) {
+    a = attr_directory | (it == stored_attributes().end() ? 0 : it->second & (kept_bits | attr_read_only));
+  } else {
+    a = it == stored_attributes().end() ? attr_archive : it->second & kept_bits;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) a |= attr_read_only;
+  }
+  return a ? a : attr_normal;
+}
+
+uint64_t to_file_time(const struct timespec& ts) {
+  return static_cast<uint64_t>(static_cast<int64_t>(ts.tv_sec) * 10000000 + ts.tv_nsec / 100) + unix_epoch_file_time;
+}
+
+struct timespec from_file_time(uint64_t ft) {
+  int64_t t = static_cast<int64_t>(ft - unix_epoch_file_time);
+  int64_t sec = t / 10000000, rest = t % 10000000;
+  if (rest < 0) rest += 10000000, --sec;
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(sec);
+  ts.tv_nsec = static_cast<long>(rest * 100);
+  return ts;
+}
+
+bool file_is_open(const FileId& id) {
+  for (HostFile* f : open_files())
+    if (f->id == id) return true;
+  return false;
+}
+
+SysHandle create_file(const std::string& path, uint32_t access, uint32_t disposition, uint32_t flags) {
+  struct stat st;
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (!exists && disposition == SysOpenExisting) return last_error = missing_error(path), SysInvalidHandle;
+  bool write = (access & SysGenericWrite) != 0, read = (access & SysGenericRead) != 0;
+  int fd;
+  if (exists && S_ISDIR(st.st_mode)) {
+    if (!(flags & SysFlagBackupSemantics) || disposition == SysCreateAlways)
+      return last_error = SysErrorAccessDenied, SysInvalidHandle;
+    if (write && (attributes_of(st) & attr_read_only)) return last_error = SysErrorAccessDenied, SysInvalidHandle;
+    fd = open(path.c_str(), O_RDONLY | O_DIRECTORY);
+  } else {
+    if (exists) {
+      uint32_t a = attributes_of(st);
+      if ((write || disposition == SysCreateAlways) && (a & attr_read_only))
+        return last_error = SysErrorAccessDenied, SysInvalidHandle;
+      if (disposition == SysCreateAlways && (a & (attr_hidden | attr_system)))
+        return last_error = SysErrorAccessDenied, SysInvalidHandle;
+    }
+    int mode = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    if (disposition == SysCreateAlways) mode |= O_CREAT | O_TRUNC;
+    fd = open(path.c_str(), mode | O_CLOEXEC, 0666);
+  }
+  if (fd < 0) return last_error = errno_to_error(errno, path), SysInvalidHandle;
+  struct stat now;
+  fstat(fd, &now);
+  HostFile* f = new HostFile{fd, read, write, S_ISDIR(now.st_mode) != 0, id_of(now)};
+  if (disposition == SysCreateAlways) {
+    if (!exists) stored_attributes().erase(f->id);  // a reused inode starts afresh
+    else stored_attributes()[f->id] = (attributes_of(now) & kept_bits) | attr_archive;
+    last_error = exists ? static_cast<uint32_t>(SysErrorAlreadyExists) : 0u;
+  }
+  open_files().insert(f);
+  return reinterpret_cast<SysHandle>(f);
+}
+
+HostFile* lookup_file(SysHandle h) {
+  HostFile* f = reinterpret_cast<HostFile*>(h);
+  if (open_files().count(f)) return f;
+  last_error = SysErrorInvalidHandle;
+  return nullptr;
+}
+
+bool delete_path(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return last_error = errno_to_error(errno, path), false;
+  if (S_ISDIR(st.st_mode) || (attributes_of(st) & attr_read_only)) return last_error = SysErrorAccessDenied, false;
+  if (file_is_open(id_of(st))) return last_error = 32, false;  // ERROR_SHARING_VIOLATION
+  if (unlink(path.c_str()) != 0) return last_error = errno_to_error(errno, path), false;
+  stored_attributes().erase(id_of(st));
+  return true;
+}
+
+bool make_directory(const std::string& path) {
+  if (mkdir(path.c_str(), 0777) != 0) {
+    last_error = errno == ENOENT ? SysErrorPathNotFound : errno_to_error(errno, path);
+    return false;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) stored_attributes().erase(id_of(st));
+  return true;
+}
+
+uint32_t get_attributes(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return last_error = errno_to_error(errno, path), 0xFFFFFFFFu;
+  return attributes_of(st);
+}
+
+bool set_attributes(const std::string& path, uint32_t attributes) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return last_error = errno_to_error(errno, path), false;
+  if (S_ISDIR(st.st_mode)) {
+    stored_attributes()[id_of(st)] = attributes & (kept_bits | attr_read_only);
+    return true;
+  }
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & attr_read_only) ? mode & ~(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+  if (chmod(path.c_str(), mode) != 0) return last_error = errno_to_error(errno, path), false;
+  stored_attributes()[id_of(st)] = attributes & kept_bits;
+  return true;
+}
+
+char16_t fold(char16_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<char16_t>(c - 0x20);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
+  return c;
+}
+
+// "*" any run, "?" one character; a trailing "." or ".*" also matches a name without extension,
+// "*.*" matches every name and "*." the names without a dot.
+bool mask_match(const char16_t* p, const char16_t* n) {
+  for (;;) {
+    if (*p == 0) return *n == 0;
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (*p == 0) return true;
+      if (p[0] == '.' && p[1] == '*' && p[2] == 0) return true;
+      if (p[0] == '.' && p[1] == 0) {
+        const char16_t* dot = n;
+        while (*dot && *dot != '.') ++dot;
+        return *dot == 0 || dot[1] == 0;
+      }
+      for (const char16_t* t = n;; ++t) {
+        if (mask_match(p, t)) return true;
+        if (*t == 0) return false;
+      }
+    }
+    if (*n == 0) {
+      if (*p == '.') {
+        ++p;
+        continue;
+      }
+      return false;
+    }
+    if (*p != '?' && fold(*p) != fold(*n)) return false;
+    ++p;
+    ++n;
+  }
+}
+
+SysHandle find_first(const std::string& windows_pattern) {
+  // The folder part ends at the last separator, or after a leading drive.
+  size_t cut = windows_pattern.find_last_of("/\\");
+  std::string folder, mask;
+  if (cut != std::string::npos) {
+    folder = windows_pattern.substr(0, cut + 1);
+    mask = windows_pattern.substr(cut + 1);
+  } else if (windows_pattern.size() >= 2 && windows_pattern[1] == ':') {
+    folder = windows_pattern.substr(0, 2);
+    mask = windows_pattern.substr(2);
+  } else {
+    folder = ".";
+    mask = windows_pattern;
+  }
+  std::string host_folder;
+  if (!map_path(folder, &host_folder)) return SysInvalidHandle;
+  if (!folder_exists(host_folder)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
+  if (mask.empty()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
+  std::u16string mask16 = utf8_to_utf16(mask);
+  DIR* dir = opendir(host_folder.c_str());
+  if (!dir) return last_error = errno_to_error(errno, host_folder), SysInvalidHandle;
+  HostSearch* search = new HostSearch{{}, 0};
+  while (struct dirent* d = readdir(dir)) {
+    std::u16string name = utf8_to_utf16(d->d_name);
+    if (!mask_match(mask16.c_str(), name.c_str())) continue;
+    struct stat st;
+    std::string full = host_folder + (host_folder.back() == '/' ? "" : "/") + d->d_name;
+    if (stat(full.c_str(), &st) != 0) continue;  // a dangling link has nothing to show
+    search->entries.push_back(HostFoundEntry{name, attributes_of(st), S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size),
+                                             to_file_time(st.st_mtim), to_file_time(st.st_atim),
+                                             to_file_time(st.st_mtim)});
+  }
+  closedir(dir);
+  if (search->entries.empty()) {
+    delete search;
+    return last_error = SysErrorFileNotFound, SysInvalidHandle;
+  }
+  std::sort(search->entries.begin(), search->entries.end(),
+            [](const HostFoundEntry& a, const HostFoundEntry& b) { return a.name < b.name; });
+  open_searches().insert(search);
+  return reinterpret_cast<SysHandle>(search);
+}
+
+// The next entry of a search, or null with ERROR_NO_MORE_FILES (ERROR_INVALID_HANDLE for a bad one).
+const HostFoundEntry* find_next(SysHandle h) {
+  HostSearch* s = reinterpret_cast<HostSearch*>(h);
+  if (!open_searches().count(s)) return last_error = SysErrorInvalidHandle, nullptr;
+  if (s->next >= s->entries.size()) return last_error = SysErrorNoMoreFiles, nullptr;
+  return &s->entries[s->next++];
+}
+
+template <typename Data>
+void fill_common(Data* data, const HostFoundEntry& e) {
+  data->attributes = e.attributes;
+  data->creation_time = e.ctime;
+  data->last_access_time = e.atime;
+  data->last_write_time = e.mtime;
+  data->size = e.size;
+}
+
+void fill(SysFindDataW* data, const HostFoundEntry& e) {
+  fill_common(data, e);
+  size_t n = std::min<size_t>(e.name.size(), 259);
+  std::copy(e.name.begin(), e.name.begin() + static_cast<long>(n), data->name);
+  data->name[n] = 0;
+}
+
+void fill(SysFindDataA* data, const HostFoundEntry& e) {
+  fill_common(data, e);
+  int n = sys_wide_to_multibyte(SysCpAnsi, e.name.c_str(), -1, data->name, sizeof(data->name));
+  if (n == 0) data->name[0] = 0;
+  data->name[sizeof(data->name) - 1] = 0;
+}
+
+int64_t utc_offset_seconds() {
+  tzset();
+  time_t now = time(nullptr);
+  struct tm local;
+  localtime_r(&now, &local);
+  return local.tm_gmtoff;
+}
+
+// Days since 1601-01-01 of a date in the proleptic Gregorian calendar.
+int64_t days_since_1601(int64_t y, int64_t m, int64_t d) {
+  y -= m <= 2;
+  int64_t era = y / 400;
+  int64_t yoe = y - era * 400;
+  int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 584694;  // 584694: days from 0000-03-01 to 1601-01-01
+}
+
+bool leap(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
+void host_map_drive(char letter, const char* host_folder) {
+  char d = static_cast<char>(toupper(static_cast<unsigned char>(letter)));
+  if (!host_folder) {
+    drive_roots().erase(d);
+    return;
+  }
+  std::string root = host_folder;
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  drive_roots()[d] = root;
+}
+
+SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags) {
+  std::string path;
+  return map_ansi(name, &path) ? create_file(path, access, disposition, flags) : SysInvalidHandle;
+}
+
+SysHandle sys_create_file_w(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
+                            uint32_t flags) {
+  std::string path;
+  return map_wide(name, &path) ? create_file(path, access, disposition, flags) : SysInvalidHandle;
+}
+
+bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  HostFile* f = lookup_file(file);
+  if (!f) return false;
+  if (!f->can_read || f->is_folder) return last_error = SysErrorAccessDenied, false;
+  char* out = static_cast<char*>(buffer);
+  while (*done < count) {
+    ssize_t n = read(f->fd, out + *done, count - *done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error = errno_to_error(errno, ""), false;
+    }
+    if (n == 0) break;
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+// A disk that fills up after part of the data: the part written counts as success, as WriteFile
+// reports a short count; nothing written gives the failure.
+bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  HostFile* f = lookup_file(file);
+  if (!f) return false;
+  if (!f->can_write || f->is_folder) return last_error = SysErrorAccessDenied, false;
+  const char* in = static_cast<const char*>(buffer);
+  while (*done < count) {
+    ssize_t n = write(f->fd, in + *done, count - *done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (*done) break;
+      return last_error = errno_to_error(errno, ""), false;
+    }
+    *done += static_cast<uint32_t>(n);
+  }
+  return true;
+}
+
+uint32_t sys_set_file_pointer(SysHandle file, int32_t distance, int32_t* high, uint32_t method) {
+  HostFile* f = lookup_file(file);
+  if (!f) return SysInvalidSetFilePointer;
+  int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                             static_cast<uint32_t>(distance))
+                      : distance;
+  int64_t base;
+  struct stat st;
+  switch (method) {
+    case 0: base = 0; break;
+    case 1: base = lseek(f->fd, 0, SEEK_CUR); break;
+    case 2: base = fstat(f->fd, &st) == 0 ? st.st_size : -1; break;
+    default: return last_error = SysErrorInvalidParameter, SysInvalidSetFilePointer;
+  }
+  if (base < 0) return last_error = SysErrorInvalidHandle, SysInvalidSetFilePointer;
+  int64_t target = base + move;
+  if (target < 0) return last_error = SysErrorNegativeSeek, SysInvalidSetFilePointer;
+  if (lseek(f->fd, target, SEEK_SET) < 0) return last_error = errno_to_error(errno, ""), SysInvalidSetFilePointer;
+  if (high) *high = static_cast<int32_t>(static_cast<uint64_t>(target) >> 32);
+  uint32_t low = static_cast<uint32_t>(target);
+  if (low == SysInvalidSetFilePointer) last_error = 0;  // lets the caller tell this position from a failure
+  return low;
+}
+
+uint32_t sys_get_file_type(SysHandle file) {
+  HostFile* f = lookup_file(file);
+  struct stat st;
+  if (!f || fstat(f->fd, &st) != 0) return 0;  // FILE_TYPE_UNKNOWN
+  if (S_ISCHR(st.st_mode)) return SysFileTypeChar;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return SysFileTypePipe;
+  return SysFileTypeDisk;
+}
+
+int sys_close_handle(SysHandle file) {
+  HostFile* f = lookup_file(file);
+  if (!f) return 0;
+  open_files().erase(f);
+  close(f->fd);
+  delete f;
+  return 1;
+}
+
+bool sys_set_file_time(SysHandle file, const uint64_t* creation, const uint64_t* last_access,
+                       const uint64_t* last_write) {
+  HostFile* f = lookup_file(file);
+  if (!f) return false;
+  if (!f->can_write) return last_error = SysErrorAccessDenied, false;
+  struct timespec ts[2];
+  ts[0].tv_nsec = ts[1].tv_nsec = UTIME_OMIT;
+  ts[0].tv_sec = ts[1].tv_sec = 0;
+  if (last_access) ts[0] = from_file_time(*last_access);
+  if (last_write) ts[1] = from_file_time(*last_write);
+  if (futimens(f->fd, ts) != 0) return last_error = errno_to_error(errno, ""), false;
+  return true;  // the host keeps no creation time that could be set
+}
+
+bool sys_delete_file_a(const char* name) {
+  std::string path;
+  return map_ansi(name, &path) && delete_path(path);
+}
+bool sys_delete_file_w(const wchar16* name) {
+  std::string path;
+  return map_wide(name, &path) && delete_path(path);
+}
+bool sys_create_directory_a(const char* name) {
+  std::string path;
+  return map_ansi(name, &path) && make_directory(path);
+}
+bool sys_create_directory_w(const wchar16* name) {
+  std::string path;
+  return map_wide(name, &path) && make_directory(path);
+}
+uint32_t sys_get_file_attributes_a(const char* name) {
+  std::string path;
+  return map_ansi(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
+}
+uint32_t sys_get_file_attributes_w(const wchar16* name) {
+  std::string path;
+  return map_wide(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
+}
+bool sys_set_file_attributes_a(const char* name, uint32_t attributes) {
+  std::string path;
+  return map_ansi(name, &path) && set_attributes(path, attributes);
+}
+bool sys_set_file_attributes_w(const wchar16* name, uint32_t attributes) {
+  std::string path;
+  return map_wide(name, &path) && set_attributes(path, attributes);
+}
+
+// The current folder in Windows form: the mapped drive whose folder holds it most closely.
+static std::string current_folder_ansi() {
+  char buffer[4096];
+  std::string cwd = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
+  char best = 0;
+  size_t best_len = 0;
+  for (const auto& d : drive_roots()) {
+    const std::string& root = d.second;
+    bool holds = cwd.compare(0, root.size(), root) == 0 && (cwd.size() == root.size() || cwd[root.size()] == '/');
+    if (holds && (!best || root.size() > best_len)) best = d.first, best_len = root.size();
+  }
+  std::string rest = best ? cwd.substr(best_len) : cwd;
+  std::replace(rest.begin(), rest.end(), '/', '\\');
+  if (rest.empty()) rest = "\\";
+  std::string utf8 = std::string(1, best ? best : 'Z') + ":" + rest;
+  std::u16string wide = utf8_to_utf16(utf8);
+  std::vector<char> ansi(wide.size() * 2 + 2);
+  int n = sys_wide_to_multibyte(SysCpAnsi, wide.c_str(), -1, ansi.data(), static_cast<int>(ansi.size()));
+  return n ? std::string(ansi.data()) : utf8;
+}
+
+uint32_t sys_get_full_path_name_a(const char* name, uint32_t size, char* buffer) {
+  if (!name || !*name) return last_error = 123, 0;  // ERROR_INVALID_NAME
+  std::string in = name, cwd = current_folder_ansi(), absolute;
+  bool drive = in.size() >= 2 && in[1] == ':' && isalpha(static_cast<unsigned char>(in[0]));
+  if (drive && in.size() >= 3 && is_sep(in[2])) {
+    absolute = in;
+  } else if (drive) {  // "X:name": from the current folder when it is on X, else from X's root
+    bool same = toupper(static_cast<unsigned char>(cwd[0])) == toupper(static_cast<unsigned char>(in[0]));
+    absolute = (same ? cwd : in.substr(0, 2)) + "\\" + in.substr(2);
+  } else if (in.size() >= 2 && is_sep(in[0]) && is_sep(in[1])) {
+    absolute = in;
+  } else if (is_sep(in[0])) {
+    absolute = cwd.substr(0, 2) + in;
+  } else {
+    absolute = cwd + "\\" + in;
+  }
+  // The root stays as it is; below it "." goes, ".." removes the component before it.
+  std::string root;
+  size_t pos;
+  if (is_sep(absolute[0])) {  // \\server\share
+    size_t server_end = absolute.find_first_of("/\\", 2);
+    size_t share_end = server_end == std::string::npos ? std::string::npos : absolute.find_first_of("/\\", server_end + 1);
+    pos = share_end == std::string::npos ? absolute.size() : share_end;
+    root = absolute.substr(0, pos);
+    std::replace(root.begin(), root.end(), '/', '\\');
+  } else {
+    root = absolute.substr(0, 2);
+    pos = 2;
+  }
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = pos; i <= absolute.size(); ++i) {
+    if (i == absolute.size() || is_sep(absolute[i])) {
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+      } else if (!part.empty() && part != ".") {
+        parts.push_back(part);
+      }
+      part.clear();
+    } else {
+      part += absolute[i];
+    }
+  }
+  std::string result = root + "\\";
+  for (size_t i = 0; i < parts.size(); ++i) result += (i ? "\\" : "") + parts[i];
+  if (!parts.empty() && is_sep(in.back())) result += "\\";
+  if (result.size() + 1 > size) return static_cast<uint32_t>(result.size() + 1);
+  memcpy(buffer, result.c_str(), result.size() + 1);
+  return static_cast<uint32_t>(result.size());
+}
+
+SysHandle sys_find_first_file_a(const char* pattern, SysFindDataA* data) {
+  std::string utf8;
+  if (!ansi_to_utf8(pattern, &utf8)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
+  SysHandle h = find_first(utf8);
+  if (h != SysInvalidHandle) fill(data, *find_next(h));
+  return h;
+}
+
+SysHandle sys_find_first_file_w(const wchar16* pattern, SysFindDataW* data) {
+  if (!pattern) return last_error = SysErrorPathNotFound, SysInvalidHandle;
+  SysHandle h = find_first(utf16_to_utf8(pattern));
+  if (h != SysInvalidHandle) fill(data, *find_next(h));
+  return h;
+}
+
+bool sys_find_next_file_a(SysHandle search, SysFindDataA* data) {
+  const HostFoundEntry* e = find_next(search);
+  if (e) fill(data, *e);
+  return e != nullptr;
+}
+
+bool sys_find_next_file_w(SysHandle search, SysFindDataW* data) {
+  const HostFoundEntry* e = find_next(search);
+  if (e) fill(data, *e);
+  return e != nullptr;
+}
+
+bool sys_find_close(SysHandle search) {
+  HostSearch* s = reinterpret_cast<HostSearch*>(search);
+  if (!open_searches().erase(s)) return last_error = SysErrorInvalidHandle, false;
+  delete s;
+  return true;
+}
+
+static const uint64_t file_time_limit = 0x8000000000000000ull;  // FILETIMEs are signed on Windows
+
+bool sys_file_time_to_local(uint64_t utc, uint64_t* local) {
+  int64_t v = static_cast<int64_t>(utc) + utc_offset_seconds() * 10000000;
+  if (utc >= file_time_limit || v < 0) return last_error = SysErrorInvalidParameter, false;
+  *local = static_cast<uint64_t>(v);
+  return true;
+}
+
+bool sys_local_to_file_time(uint64_t local, uint64_t* utc) {
+  int64_t v = static_cast<int64_t>(local) - utc_offset_seconds() * 10000000;
+  if (local >= file_time_limit || v < 0) return last_error = SysErrorInvalidParameter, false;
+  *utc = static_cast<uint64_t>(v);
+  return true;
+}
+
+bool sys_file_time_to_system_time(uint64_t file_time, SysSystemTime* out) {
+  if (file_time >= file_time_limit) return last_error = SysErrorInvalidParameter, false;
+  uint64_t units_per_day = 864000000000ull;
+  int64_t days = static_cast<int64_t>(file_time / units_per_day);
+  uint64_t in_day = file_time % units_per_day;
+  // Civil date from days since 1601-01-01 (the inverse of days_since_1601).
+  int64_t z = days + 584694;
+  int64_t era = z / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  int64_t y = yoe + era * 400 + (m <= 2);
+  out->year = static_cast<uint16_t>(y);
+  out->month = static_cast<uint16_t>(m);
+  out->day = static_cast<uint16_t>(d);
+  out->day_of_week = static_cast<uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
+  out->hour = static_cast<uint16_t>(in_day / 36000000000ull);
+  out->minute = static_cast<uint16_t>(in_day / 600000000ull % 60);
+  out->second = static_cast<uint16_t>(in_day / 10000000ull % 60);
+  out->milliseconds = static_cast<uint16_t>(in_day / 10000ull % 1000);
+  return true;
+}
+
+bool sys_system_time_to_file_time(const SysSystemTime* t, uint64_t* file_time) {
+  static const uint8_t month_days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool valid = t->year >= 1601 && t->year <= 30827 && t->month >= 1 && t->month <= 12 && t->day >= 1 &&
+               t->hour < 24 && t->minute < 60 && t->second < 60 && t->milliseconds < 1000;
+  if (valid) valid = t->day <= month_days[t->month - 1] + (t->month == 2 && leap(t->year) ? 1 : 0);
+  if (!valid) return last_error = SysErrorInvalidParameter, false;
+  int64_t days = days_since_1601(t->year, t->month, t->day);
+  *file_time = static_cast<uint64_t>(days) * 864000000000ull +
+               ((t->hour * 60ull + t->minute) * 60 + t->second) * 10000000ull + t->milliseconds * 10000ull;
+  return true;
+}
+
+bool sys_get_version(uint32_t* platform_id, uint32_t* major) {
+  *platform_id = SysPlatformWin32Nt;  // Windows 7, as Wine answers
+  *major = 6;
+  return true;
+}
