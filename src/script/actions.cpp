@@ -1,0 +1,3 @@
+#include "script/actions.h"
+
+ScriptActions script_actions;

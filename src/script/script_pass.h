@@ -1,0 +1,29 @@
+// The passes over the installer script. The script is not parsed into a list: every pass reads it
+// from its first line again and acts only on the keywords of its own moment. Silent, Overwrite and
+// Update act in every pass, so their last line decides again each time.
+#pragma once
+
+#include <stdint.h>
+
+#include "script/actions.h"
+
+enum ScriptPass : int32_t {
+  ShowText = 0,       // start dialog initialisation: Text, Title, Path
+  TempFolder = 1,     // after the license: TempMode's folder and question
+  DeleteFiles = 2,    // Install, before extraction: Delete
+  LicenseText = 3,    // license dialog initialisation: License
+  RunSetup = 4,       // Install, last: Setup
+  RunPresetup = 5,    // Install, first: Presetup
+  MakeShortcuts = 6,  // Install, after extraction: Shortcut
+  EarlyFlags = 7,     // right after the script is read: TempMode's flags, SavePath
+};
+
+enum : uint32_t {
+  // text_html never grows past this many characters; a Text command that would pass it is dropped.
+  // (The viewer's conversion needs six times the length plus 256 bytes.)
+  TextHtmlLimit = 1024 * 1024,
+};
+
+// Scans sfx_settings.script_text once for `pass`; `window` is the dialog the pass works for (the
+// start dialog, the license dialog for LicenseText, null for RunSetup). Nothing without a script.
+void run_script_pass(ScriptWindow window, ScriptPass pass);

@@ -1,0 +1,12 @@
+#include "script/settings.h"
+
+#include "platform/mem.h"
+
+SfxSettings sfx_settings;
+
+void reset_sfx_settings() {
+  mem_free(sfx_settings.script_text);
+  mem_free(sfx_settings.text_html);
+  mem_free(sfx_settings.license_text);
+  mem_set(&sfx_settings, 0, sizeof sfx_settings);
+}
