@@ -151,3 +151,7 @@ bool sys_system_time_to_file_time(const SysSystemTime* time, uint64_t* file_time
 
 // GetVersionExA with an OSVERSIONINFOA of size 148: the platform id and the major version.
 bool sys_get_version(uint32_t* platform_id, uint32_t* major);
+
+// --- Output files of extraction ----------------------------------------------------------------
+// SetEndOfFile: the file ends at its current position (pre-sized output files are cut back).
+bool sys_set_end_of_file(SysHandle file);

@@ -247,3 +247,6 @@ bool sys_get_version(uint32_t* platform_id, uint32_t* major) {
   *major = info.dwMajorVersion;
   return true;
 }
+
+// --- Output files of extraction ----------------------------------------------------------------
+bool sys_set_end_of_file(SysHandle file) { return SetEndOfFile(to_handle(file)) != 0; }

@@ -20,3 +20,8 @@ void host_fail_allocations_after(int32_t count);
 // stand-in's ANSI code page and UTF-16 names in UTF-16; both reach the host file system in UTF-8.
 // A null folder removes the mapping.
 void host_map_drive(char letter, const char* host_folder);
+
+// --- Output files of extraction ----------------------------------------------------------------
+// Imitates a full disk: once `bytes` more bytes have been written by sys_write_file, every later
+// write stops short (ERROR_DISK_FULL, 112). A negative count turns it off.
+void host_fail_writes_after(int64_t bytes);

@@ -824,11 +824,23 @@ bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done)
 
 // A disk that fills up after part of the data: the part written counts as success, as WriteFile
 // reports a short count; nothing written gives the failure.
+static int64_t write_budget = -1;  // host_fail_writes_after: bytes left before the "disk" is full
+void host_fail_writes_after(int64_t bytes) { write_budget = bytes; }
+
 bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   HostFile* f = lookup_file(file);
   if (!f) return false;
   if (!f->can_write || f->is_folder) return last_error = SysErrorAccessDenied, false;
+  if (write_budget >= 0 && count > write_budget) {
+    uint32_t room = static_cast<uint32_t>(write_budget);
+    bool ok = room == 0 || sys_write_file(file, buffer, room, done);
+    write_budget = 0;
+    last_error = 112;  // ERROR_DISK_FULL
+    (void)ok;
+    return false;
+  }
+  if (write_budget >= 0) write_budget -= count;
   const char* in = static_cast<const char*>(buffer);
   while (*done < count) {
     ssize_t n = write(f->fd, in + *done, count - *done);
@@ -1094,5 +1106,14 @@ bool sys_system_time_to_file_time(const SysSystemTime* t, uint64_t* file_time) {
 bool sys_get_version(uint32_t* platform_id, uint32_t* major) {
   *platform_id = SysPlatformWin32Nt;  // Windows 7, as Wine answers
   *major = 6;
+  return true;
+}
+
+// --- Output files of extraction ----------------------------------------------------------------
+bool sys_set_end_of_file(SysHandle file) {
+  HostFile* f = lookup_file(file);
+  if (!f || !f->can_write || f->is_folder) return last_error = SysErrorAccessDenied, false;
+  off_t at = lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0 || ftruncate(f->fd, at) != 0) return last_error = errno_to_error(errno, ""), false;
   return true;
 }
