@@ -1,0 +1,100 @@
+// The extraction engine's single state block and the options its caller sets.
+//
+// `engine_state` is one process-wide record of plain data, zeroed at the start of every run; the
+// heap blocks it points to live for one run and are freed before engine_run returns.
+#pragma once
+
+#include <stdint.h>
+
+#include "codec/inflate.h"
+#include "codec/zip_crypto.h"
+#include "platform/path.h"
+#include "platform/stream_file.h"
+#include "zip/archive_entry.h"
+#include "zip/zip_records.h"
+
+class DiskFile;
+struct WalkData;
+
+struct EngineOptions {
+  char archive_path[PathCapacity];          // 8-bit path of the archive (the module itself)
+  wchar16 archive_path_wide[PathCapacity];  // the same in UTF-16, may be empty
+  bool update;   // Update=U: an existing file is replaced only when it is older
+  bool freshen;  // Update=F: as update, and only files that exist already are extracted
+};
+
+extern EngineOptions engine_options;
+
+enum : uint32_t {
+  InputBufferSize = 8192,
+  InputBufferAllocation = 8196,  // the data, then 3 carry bytes of the end-record search and 1 spare
+  OutputWindowSize = 65536,
+  NameCapacity = 1024,
+  PasswordBufferSize = 129,  // a 128-character field plus terminator
+};
+
+// The password callback: 0 with a non-empty password in `buffer`, -2 without one.
+typedef int32_t (*PasswordPrompt)(void* state, int32_t* counter, char* buffer, uint32_t size,
+                                  const char* archive_path, const char* member_name);
+
+struct EngineState {
+  // Archive input (zip/archive_input.h).
+  uint8_t* input_buffer;
+  uint8_t* read_pos;
+  int64_t bytes_left;  // valid bytes from read_pos on; 0 or less: exhausted
+  int64_t buffer_offset;  // offset in the current volume file of input_buffer[0]
+  DiskFile* volume_file;
+  int64_t archive_size;
+  bool split_archive;
+  int32_t volume_index;  // -1: volume changes off
+  int64_t member_bytes_left;  // compressed bytes of the member not yet placed in the buffer
+  int64_t member_size;        // uncompressed size of the member
+  int64_t held_bytes;         // bytes after the member's data, held back while it is read
+  uint8_t* held_pos;
+  // The archive path the engine works on: a copy of the options whose extension it changes to
+  // address volumes (the wide form is emptied first, so that the 8-bit path is used from then on).
+  char archive_path[PathCapacity];
+  wchar16 archive_path_wide[PathCapacity];
+
+  // Records (zip/zip_records.h) and the three signatures.
+  uint8_t local_signature[4];
+  uint8_t central_signature[4];
+  uint8_t end_signature[4];  // its third byte becomes 6 once the Zip64 end record is looked for
+  EndRecord end;
+  CentralHeader central;
+  LocalHeader local;
+  uint8_t* extra;  // the last extra field read, or null
+  uint32_t extra_length;
+  AesInfo aes;
+
+  // Locating the archive (zip/locate.h).
+  int64_t end_position;
+  int64_t expected_directory_end;
+  int64_t archive_prefix;  // added to every stored offset
+
+  // Names, NameCapacity units each, NUL-terminated.
+  char member_name[NameCapacity];
+  wchar16 wide_name[NameCapacity];
+  char display_name[NameCapacity];
+  ArchiveEntry* entry;  // the current member
+  ArchiveEntry spare_entry;
+
+  // Output (zip/member.h).
+  StreamFile* output_file;
+  uint32_t running_crc;
+  int32_t write_failed;  // 2 once a write of the current member fell short
+  uint8_t output_window[OutputWindowSize];
+  Inflater inflater;
+
+  // Traditional decryption (zip/password.h).
+  ZipCryptKeys keys;
+  char* password_buffer;  // PasswordBufferSize bytes once the first encrypted member asked
+  bool password_fixed;    // the prompt gave no password: later members are not asked again
+  bool first_encrypted;
+  PasswordPrompt password_prompt;
+
+  // The walk in progress, so that every block it holds can be freed on any way out.
+  WalkData* walk;
+};
+
+extern EngineState engine_state;

@@ -1,0 +1,261 @@
+#include "zip/locate.h"
+
+#include "app/report.h"
+#include "platform/dir_scan.h"
+#include "platform/disk_file.h"
+#include "platform/mem.h"
+#include "res/message_ids.h"
+#include "ui/info_log.h"
+#include "ui/message_text.h"
+#include "zip/archive_input.h"
+#include "zip/engine_status.h"
+#include "zip/walk.h"
+
+static void report_corrupt() { report_error(nullptr, message_text(MsgArchiveCorrupt)); }
+
+static bool signature_at(const uint8_t* p, const uint8_t* signature) {
+  return p[0] == signature[0] && p[1] == signature[1] && p[2] == signature[2] && p[3] == signature[3];
+}
+
+// Loads `count` bytes at file offset `offset` into the buffer as a fresh block.
+static bool load_block(int64_t offset, uint32_t count) {
+  EngineState& e = engine_state;
+  e.volume_file->seek(offset, SeekOrigin::Begin);
+  int32_t got = e.volume_file->read(e.input_buffer, count);
+  e.buffer_offset = offset;
+  e.read_pos = e.input_buffer;
+  e.bytes_left = got > 0 ? got : 0;
+  return got == static_cast<int32_t>(count);
+}
+
+// The buffer holds `valid` bytes followed by the 3 carry bytes; candidates from `from` down to 0.
+static bool scan_down(int64_t from, const uint8_t* signature, int64_t* found) {
+  for (int64_t i = from; i >= 0; --i) {
+    if (signature_at(engine_state.input_buffer + i, signature)) {
+      *found = engine_state.buffer_offset + i;
+      return true;
+    }
+  }
+  return false;
+}
+
+static void keep_carry() {
+  uint8_t* b = engine_state.input_buffer;
+  b[InputBufferSize] = b[0];
+  b[InputBufferSize + 1] = b[1];
+  b[InputBufferSize + 2] = b[2];
+}
+
+int32_t search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_t record_length,
+                                  int64_t* position) {
+  EngineState& e = engine_state;
+  uint8_t* b = e.input_buffer;
+  int64_t size = e.archive_size;
+  // The end record is compared from 22 bytes before the end, the Zip64 one from 60 (its locator
+  // follows it); a shorter tail cannot hold the start of a whole record.
+  int64_t back = record_length == EndRecordSize ? EndRecordSize : Zip64EndRecordRead;
+  int64_t min_tail = record_length == EndRecordSize ? 19 : record_length + 1;
+  if (size <= static_cast<int64_t>(InputBufferSize)) {
+    if (size <= 0 || !load_block(0, static_cast<uint32_t>(size))) return 2;
+    b[size] = b[size + 1] = b[size + 2] = 0;
+    return scan_down(size - back, signature, position) ? 0 : 2;
+  }
+  int64_t tail = size % InputBufferSize;
+  b[InputBufferSize] = b[InputBufferSize + 1] = b[InputBufferSize + 2] = 0;
+  if (tail >= min_tail) {
+    if (!load_block(size - tail, static_cast<uint32_t>(tail))) return 2;
+    // Bytes past the tail are not file data: clear them so no stale candidate straddles into them.
+    mem_set(b + tail, 0, static_cast<uint32_t>(InputBufferSize + 3 - tail));
+    if (scan_down(tail - back, signature, position)) return 0;
+    keep_carry();
+  }
+  e.buffer_offset = size - tail;
+  uint64_t span = limit > static_cast<uint64_t>(tail) ? limit - static_cast<uint64_t>(tail) : 0;
+  uint64_t blocks = (span + InputBufferSize - 1) / InputBufferSize;
+  for (uint64_t k = 0; k < blocks; ++k) {
+    int64_t offset = e.buffer_offset - InputBufferSize;
+    if (offset < 0) break;
+    if (!load_block(offset, InputBufferSize)) return 2;
+    if (scan_down(InputBufferSize - 1, signature, position)) return 0;
+    keep_carry();
+  }
+  return 2;
+}
+
+int32_t find_zip64_end_record(uint64_t limit) {
+  EngineState& e = engine_state;
+  e.end_signature[2] = 0x06;
+  int64_t at;
+  if (search_signature_backward(limit, e.end_signature, Zip64EndRecordLength, &at) != 0) return 2;
+  e.end_position = at;
+  uint8_t record[Zip64EndRecordRead];
+  if (input_seek(at) != 0 || input_read(record, Zip64EndRecordRead) != Zip64EndRecordRead) return 51;
+  merge_zip64_end_record(record, &e.end);
+  return 0;
+}
+
+int32_t find_end_record(uint64_t limit) {
+  EngineState& e = engine_state;
+  int64_t at;
+  if (search_signature_backward(limit, e.end_signature, EndRecordSize, &at) != 0) {
+    report_error(nullptr, message_text(MsgUnknownFormat));
+    return 2;
+  }
+  e.end_position = at;
+  uint8_t record[EndRecordSize];
+  if (input_seek(at) != 0 || input_read(record, EndRecordSize) != EndRecordSize) return 51;
+  parse_end_record(record, &e.end);
+  if (end_record_has_markers(&e.end)) {
+    int32_t r = find_zip64_end_record(limit + 76);
+    if (r != 0) return r;
+  }
+  e.expected_directory_end = static_cast<int64_t>(e.end.directory_offset + e.end.directory_size);
+  return 0;
+}
+
+static bool read_central_signature() {
+  uint8_t sig[4];
+  return input_read(sig, 4) == 4 && signature_at(sig, engine_state.central_signature);
+}
+
+int32_t open_archive() {
+  EngineState& e = engine_state;
+  DirEntry found;
+  if (!find_entry(e.archive_path, e.archive_path_wide, &found)) {
+    report_open_error(e.archive_path, e.archive_path);
+    return CannotOpen;
+  }
+  if (found.is_folder) {
+    report_open_error(e.archive_path, e.archive_path);
+    return ArchiveIsFolder;
+  }
+  e.archive_size = static_cast<int64_t>(found.size);
+  if (input_open_volume() != 0) {
+    input_close_volume();
+    return CannotOpen;
+  }
+  e.buffer_offset = 0;
+  uint64_t limit = static_cast<uint64_t>(e.archive_size);
+  if (limit > EndSearchLimit) limit = EndSearchLimit;
+  if (find_end_record(limit) != 0) {
+    input_close_volume();
+    return CannotOpen;
+  }
+  if (e.end.comment_length) input_seek(add_wrapping(input_position(), e.end.comment_length));
+  e.split_archive = e.end.this_disk != 0;
+  e.volume_index = -1;
+  e.archive_prefix = sub_wrapping(e.end_position, e.expected_directory_end);
+  int32_t status = Ok;
+  if (e.archive_prefix < 0) {
+    report_corrupt();
+    status = DataError;
+  } else if (e.archive_prefix > 0 && e.end.directory_offset == 0 && e.end.directory_size != 0) {
+    report_corrupt();
+    e.end.directory_offset = static_cast<uint64_t>(e.archive_prefix);
+    e.archive_prefix = 0;
+    status = DataError;
+  }
+  if (e.expected_directory_end == 0 && e.end.directory_size == 0) {
+    if (status != Ok) report_corrupt();
+    input_close_volume();
+    return status <= Warning ? Warning : status;
+  }
+  int64_t directory = static_cast<int64_t>(e.end.directory_offset);
+  int32_t r = input_seek(directory);
+  if (r == 3) {
+    input_close_volume();
+    return BadArchive;
+  }
+  if (r != 0 || !read_central_signature()) {
+    e.archive_prefix = 0;
+    r = input_seek(directory);
+    if (r == 0 && read_central_signature()) {
+      report_corrupt();
+      status = DataError;
+    } else {
+      report_corrupt();
+      input_close_volume();
+      return r != 0 ? r : BadArchive;
+    }
+  }
+  r = input_seek(directory);
+  if (r != 0) {
+    input_close_volume();
+    return r;
+  }
+  int32_t walked = walk_central_directory();
+  if (walked > status) status = walked;
+  input_close_volume();
+  return status;
+}
+
+static bool read_local_signature() {
+  uint8_t sig[4];
+  return input_read(sig, 4) == 4 && signature_at(sig, engine_state.local_signature);
+}
+
+bool seek_local_header(const ArchiveEntry* entry, bool first_member, int32_t* status, int64_t* saved_prefix) {
+  EngineState& e = engine_state;
+  int64_t stored = static_cast<int64_t>(entry->header_offset);
+  int64_t position = add_wrapping(stored, e.archive_prefix);
+  if (position < 0) {
+    report_corrupt();
+    if (first_member && e.archive_prefix != 0) {
+      *saved_prefix = e.archive_prefix;
+      e.archive_prefix = 0;
+      position = stored;
+      *status = DataError;
+      if (position < 0) {
+        report_corrupt();
+        *status = BadArchive;
+        return false;
+      }
+    } else {
+      *status = BadArchive;
+      return false;
+    }
+  }
+  int64_t block = position & ~static_cast<int64_t>(InputBufferSize - 1);
+  int64_t within = position - block;
+  if (block == e.buffer_offset && !e.split_archive) {
+    e.bytes_left += (e.read_pos - e.input_buffer) - within;
+    e.read_pos = e.input_buffer + within;
+  } else {
+    e.volume_file->seek(block, SeekOrigin::Begin);
+    e.buffer_offset = block;
+    int32_t got = input_read_raw(e.input_buffer, InputBufferSize);
+    if (got <= 0) {
+      e.bytes_left = 0;
+      e.read_pos = e.input_buffer;
+      report_corrupt();
+      *status = BadArchive;
+      return false;
+    }
+    e.bytes_left = got - within;
+    e.read_pos = e.input_buffer + within;
+  }
+  uint8_t sig[4];
+  uint32_t got = input_read(sig, 4);
+  if (got == 0) {
+    report_corrupt();
+    *status = BadArchive;
+    return false;
+  }
+  if (got == 4 && signature_at(sig, e.local_signature)) return true;
+  report_corrupt();
+  *status = DataError;
+  if (first_member && e.archive_prefix != 0) {
+    *saved_prefix = e.archive_prefix;
+    e.archive_prefix = 0;
+  } else if (e.archive_prefix != 0 || *saved_prefix == 0) {
+    return false;
+  } else {
+    e.archive_prefix = *saved_prefix;
+  }
+  if (input_seek(stored) != 0 || !read_local_signature()) {
+    report_corrupt();
+    *status = BadArchive;
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,145 @@
+#include "zip/zip_records.h"
+
+#include "platform/path.h"
+
+void parse_end_record(const uint8_t* p, EndRecord* r) {
+  r->this_disk = read_u16le(p + 4);
+  r->directory_disk = read_u16le(p + 6);
+  r->disk_entries = read_u16le(p + 8);
+  r->total_entries = read_u16le(p + 10);
+  r->directory_size = read_u32le(p + 12);
+  r->directory_offset = read_u32le(p + 16);
+  r->comment_length = read_u16le(p + 20);
+}
+
+bool end_record_has_markers(const EndRecord* r) {
+  return r->this_disk == Marker16 || r->directory_disk == Marker16 || r->disk_entries == Marker16 ||
+         r->total_entries == Marker16 || r->directory_size == Marker32 || r->directory_offset == Marker32;
+}
+
+void merge_zip64_end_record(const uint8_t* p, EndRecord* r) {
+  if (r->this_disk == Marker16) r->this_disk = static_cast<uint16_t>(read_u32le(p + 16));
+  if (r->directory_disk == Marker16) r->directory_disk = static_cast<uint16_t>(read_u32le(p + 20));
+  if (r->disk_entries == Marker16) r->disk_entries = read_u64le(p + 24);
+  if (r->total_entries == Marker16) r->total_entries = read_u64le(p + 32);
+  if (r->directory_size == Marker32) r->directory_size = read_u64le(p + 40);
+  if (r->directory_offset == Marker32) r->directory_offset = read_u64le(p + 48);
+}
+
+void parse_central_header(const uint8_t* p, CentralHeader* h) {
+  h->made_by_version = p[0];
+  h->made_by_host = p[1];
+  h->needed_version = p[2];
+  h->needed_host = p[3];
+  h->flags = read_u16le(p + 4);
+  h->method = read_u16le(p + 6);
+  h->mod_time = read_u16le(p + 8);
+  h->mod_date = read_u16le(p + 10);
+  h->crc = read_u32le(p + 12);
+  h->compressed_size = read_u32le(p + 16);
+  h->uncompressed_size = read_u32le(p + 20);
+  h->name_length = read_u16le(p + 24);
+  h->extra_length = read_u16le(p + 26);
+  h->comment_length = read_u16le(p + 28);
+  h->disk_start = read_u16le(p + 30);
+  h->internal_attributes = read_u16le(p + 32);
+  h->external_attributes = read_u32le(p + 34);
+  h->header_offset = read_u32le(p + 38);
+}
+
+void parse_local_header(const uint8_t* p, LocalHeader* h) {
+  h->needed_version = p[0];
+  h->needed_host = p[1];
+  h->flags = read_u16le(p + 2);
+  h->method = read_u16le(p + 4);
+  h->mod_time = read_u16le(p + 6);
+  h->mod_date = read_u16le(p + 8);
+  h->crc = read_u32le(p + 10);
+  h->compressed_size = read_u32le(p + 14);
+  h->uncompressed_size = read_u32le(p + 18);
+  h->name_length = read_u16le(p + 22);
+  h->extra_length = read_u16le(p + 24);
+}
+
+// Calls `visit` for each field of an extra block with its id, data and data size. Stops when fewer
+// than 4 bytes remain or a field claims more data than the block has left.
+template <typename Visit>
+static void walk_extra(const uint8_t* extra, uint32_t length, Visit visit) {
+  uint32_t pos = 0;
+  while (length - pos >= 4) {
+    uint16_t id = read_u16le(extra + pos);
+    uint32_t size = read_u16le(extra + pos + 2);
+    if (size > length - pos - 4) break;
+    visit(id, extra + pos + 4, size);
+    pos += 4 + size;
+  }
+}
+
+enum : uint16_t { Zip64FieldId = 0x0001, AesFieldId = 0x9901 };
+
+void parse_zip64_central(const uint8_t* extra, uint32_t length, CentralHeader* h) {
+  if (!extra) return;
+  walk_extra(extra, length, [h](uint16_t id, const uint8_t* data, uint32_t size) {
+    if (id != Zip64FieldId) return;
+    uint32_t at = 0;
+    if (h->uncompressed_size == Marker32) {
+      if (at + 8 <= size) h->uncompressed_size = read_u64le(data + at);
+      at += 8;
+    }
+    if (h->compressed_size == Marker32) {
+      if (at + 8 <= size) h->compressed_size = read_u64le(data + at);
+      at += 8;
+    }
+    if (h->header_offset == Marker32) {
+      if (at + 8 <= size) h->header_offset = read_u64le(data + at);
+      at += 8;
+    }
+    // The 32-bit disk number that may follow is not used: `disk` comes from the 16-bit field.
+  });
+}
+
+void parse_zip64_local(const uint8_t* extra, uint32_t length, uint64_t* uncompressed, uint64_t* compressed) {
+  if (!extra) return;
+  walk_extra(extra, length, [=](uint16_t id, const uint8_t* data, uint32_t size) {
+    if (id != Zip64FieldId) return;
+    uint32_t at = 0;
+    if (*uncompressed == Marker32) {
+      if (at + 8 <= size) *uncompressed = read_u64le(data + at);
+      at += 8;
+    }
+    if (*compressed == Marker32) {
+      if (at + 8 <= size) *compressed = read_u64le(data + at);
+    }
+  });
+}
+
+bool parse_aes_field(const uint8_t* extra, uint32_t length, uint16_t* method, AesInfo* info) {
+  info->aes = false;
+  if (*method != 99 || !extra) return false;
+  walk_extra(extra, length, [=](uint16_t id, const uint8_t* data, uint32_t size) {
+    if (id != AesFieldId || size < 7 || read_u16le(data + 2) != 0x4541) return;
+    info->ae1 = read_u16le(data) == 1;
+    if (data[4] <= 3) {
+      *method = read_u16le(data + 5);
+      info->aes = true;
+    }
+  });
+  return info->aes;
+}
+
+bool name_is_oem(uint32_t host, uint8_t version) {
+  return !(version >= 21 && version <= 27 && (host == 10 || host == 11));
+}
+
+bool entry_is_refused(uint8_t needed_host, uint8_t needed_version, uint16_t method) {
+  if (needed_host == 2 && needed_version > 42) return true;
+  return (method >= 2 && method <= 5) || method == 7 || method > 9;
+}
+
+uint32_t attributes_for_entry(uint8_t made_by_host, uint32_t external_attributes, const char* name) {
+  if (made_by_host == 0 || made_by_host == 6 || made_by_host == 11 || made_by_host == 14)
+    return external_attributes & 0xFF;
+  const char* last = last_char(name);
+  if (*last == '\\' || *last == '/') return 0;
+  return 0x20;
+}
