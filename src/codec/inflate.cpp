@@ -1,0 +1,537 @@
+#include "codec/inflate.h"
+
+#include "ui/info_log.h"
+#include "ui/stop_state.h"
+
+namespace {
+
+constexpr uint32_t WordBits = sizeof(BitBuffer) * 8;
+constexpr uint32_t WordBytes = sizeof(BitBuffer);
+constexpr uint32_t WindowMask = InflateWindowSize - 1;
+
+// The result of a step that has not ended its block.
+constexpr int32_t Continue = -1;
+
+// Longest codes and extra fields of either variant: a literal/length code of 15 bits, 16 length
+// extra bits (Deflate64 code 285), a distance code of 15 bits and 14 distance extra bits.
+constexpr uint32_t MaxLengthExtra = 16;
+constexpr uint32_t MaxDistanceBits = MaxCodeBits + 14;
+
+// Fast-loop entry assumptions, tested before every symbol:
+//  - at least FastInputMargin bytes remain in the current run. A symbol takes at most four word
+//    refills (32-bit words: before the literal/length code, the length extra bits, the distance
+//    code and the distance extra bits; 64-bit words: two), each reading one word and advancing
+//    less than a word, so no refill reads past input.end;
+//  - window_pos is at most FastOutputLimit, so a literal or a copy of up to 258 bytes ends before
+//    the window end and needs no flush. Longer copies (Deflate64) go through copy_match.
+constexpr uint32_t FastInputMargin = 4 * WordBytes;
+constexpr uint32_t FastMaxCopy = 258;
+constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxCopy - 1;
+
+struct Variant {
+  const uint16_t* length_base;
+  const uint8_t* length_extra;
+  const uint8_t* distance_extra;
+};
+
+const Variant variants[2] = {
+    {length_base_deflate, length_extra_deflate, distance_extra_deflate},
+    {length_base_deflate64, length_extra_deflate64, distance_extra_deflate64},
+};
+
+// Stands in for the distance table of a block that declares no distance code: every lookup meets
+// op 99. Such a block declares no length code either (NL = 257), so it is never consulted.
+struct EmptyTable {
+  DecodeTable header;
+  DecodeEntry entry;
+};
+const EmptyTable no_distance_code = {{0, 1}, OpInvalid << 8};
+
+inline BitBuffer low_bits(BitBuffer value, uint32_t n) { return value & ((static_cast<BitBuffer>(1) << n) - 1); }
+
+inline BitBuffer load_word(const uint8_t* p) {
+  BitBuffer w;
+  __builtin_memcpy(&w, p, sizeof w);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  w = sizeof w == 8 ? __builtin_bswap64(w) : __builtin_bswap32(w);
+#endif
+  return w;
+}
+
+// ---- Input through the source: the careful path ----------------------------------------------
+//
+// Bits of bit_buffer at and above bit_count are either zero or the low bits of *input.next (a word
+// refill of the fast loop loads the next partial byte too); a byte taken here is ORed over them,
+// which leaves them unchanged. Whoever advances input.next directly first clears the buffer.
+
+// Makes the next run current; false at the end of the input.
+bool next_run(Inflater* z) {
+  InflateSource& in = z->input;
+  z->taken_before += static_cast<uint64_t>(in.end - z->run_start);
+  bool more = in.refill && in.refill(&in);
+  z->run_start = in.next;
+  if (!more) {
+    in.end = in.next;
+    z->end_of_input = true;
+  }
+  return more;
+}
+
+// Takes whole bytes until at least n bits are there or the input has ended.
+void need_bits(Inflater* z, uint32_t n) {
+  while (z->bit_count < n) {
+    InflateSource& in = z->input;
+    if (in.next == in.end && !next_run(z)) return;
+    z->bit_buffer |= static_cast<BitBuffer>(*in.next++) << z->bit_count;
+    z->bit_count += 8;
+  }
+}
+
+// Consuming more bits than there are (only after the end of the input) leaves an empty buffer.
+void drop_bits(Inflater* z, uint32_t n) {
+  if (n <= z->bit_count) {
+    z->bit_buffer >>= n;
+    z->bit_count -= n;
+  } else {
+    z->bit_buffer = 0;
+    z->bit_count = 0;
+  }
+}
+
+uint32_t get_bits(Inflater* z, uint32_t n) {
+  need_bits(z, n);
+  uint32_t value = static_cast<uint32_t>(low_bits(z->bit_buffer, n));
+  drop_bits(z, n);
+  return value;
+}
+
+// Looks up one code bit-group by bit-group: the root entry with `width` bits, then one entry per
+// sub-table level.
+DecodeEntry decode_careful(Inflater* z, const DecodeTable* table, uint32_t width) {
+  const DecodeEntry* entries = table_entries(table);
+  need_bits(z, width);
+  DecodeEntry e = entries[low_bits(z->bit_buffer, width)];
+  drop_bits(z, entry_bits(e));
+  while (entry_op(e) > OpLinkBase && entry_op(e) <= OpLinkMax) {
+    uint32_t bits = entry_op(e) - OpLinkBase;
+    need_bits(z, bits);
+    e = entries[entry_value(e) + low_bits(z->bit_buffer, bits)];
+    drop_bits(z, entry_bits(e));
+  }
+  return e;
+}
+
+// ---- Output -------------------------------------------------------------------------------------
+
+int32_t flush_window(Inflater* z) {
+  z->window_pos = 0;
+  return z->write_output(z->write_context, z->output_window, InflateWindowSize);
+}
+
+inline void copy8(uint8_t* d, const uint8_t* s) {
+  uint64_t t;
+  __builtin_memcpy(&t, s, 8);
+  __builtin_memcpy(d, &t, 8);
+}
+
+// Copies n bytes with the result of a byte-by-byte copy from the lowest address up, so that an
+// overlapping source just behind the destination repeats its pattern. Never writes beyond d + n:
+// the bytes after the copy are window history a later distance may still reach.
+// With source and destination at least 8 bytes apart, 8-byte pieces give that result: each piece is
+// read before it is written, and a source piece behind the destination has been written in full
+// before it is read. The last piece is moved back to end exactly at d + n; the bytes it writes twice
+// already hold their final values.
+inline void copy_forward(uint8_t* d, const uint8_t* s, uint32_t n) {
+  uintptr_t gap = d > s ? static_cast<uintptr_t>(d - s) : static_cast<uintptr_t>(s - d);
+  if (gap >= 8 && n >= 8) {
+    uint32_t done = 0;
+    do {
+      copy8(d + done, s + done);
+      done += 8;
+    } while (done + 8 <= n);
+    if (done < n) copy8(d + n - 8, s + n - 8);
+  } else if (gap == 1 && d > s && n >= 8) {
+    uint64_t pattern = 0x0101010101010101ull * *s;
+    uint32_t done = 0;
+    do {
+      __builtin_memcpy(d + done, &pattern, 8);
+      done += 8;
+    } while (done + 8 <= n);
+    if (done < n) __builtin_memcpy(d + n - 8, &pattern, 8);
+  } else {
+    while (n--) *d++ = *s++;
+  }
+}
+
+// A copy of `length` bytes from `distance` back, in pieces that end at the window end: each piece
+// is min(remaining, window size - max(source, window_pos)) bytes; a full window is flushed.
+int32_t copy_match(Inflater* z, uint32_t distance, uint32_t length) {
+  uint8_t* window = z->output_window;
+  uint32_t pos = z->window_pos;
+  uint32_t src = (pos - distance) & WindowMask;
+  while (length) {
+    uint32_t high = src > pos ? src : pos;
+    uint32_t piece = InflateWindowSize - high;
+    if (piece > length) piece = length;
+    copy_forward(window + pos, window + src, piece);
+    pos += piece;
+    src = (src + piece) & WindowMask;
+    length -= piece;
+    if (pos == InflateWindowSize) {
+      int32_t r = flush_window(z);
+      if (r) return r;
+      pos = 0;
+    }
+  }
+  z->window_pos = pos;
+  return 0;
+}
+
+// ---- Symbols ------------------------------------------------------------------------------------
+
+// One literal, copy or end of block through the careful path. Returns Continue, or 0 at the end of
+// the block (also when the input ended during the symbol), or an error.
+int32_t careful_symbol(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+                       uint32_t dw) {
+  DecodeEntry e = decode_careful(z, literals, lw);
+  uint32_t op = entry_op(e);
+  if (op == OpLiteral) {
+    z->output_window[z->window_pos++] = static_cast<uint8_t>(entry_value(e));
+    if (z->window_pos == InflateWindowSize) {
+      int32_t r = flush_window(z);
+      if (r) return r;
+    }
+  } else if (op <= OpExtraMax) {
+    uint32_t length = entry_value(e) + get_bits(z, op);
+    e = decode_careful(z, distances, dw);
+    op = entry_op(e);
+    if (op > OpExtraMax) return InflateBadData;
+    uint32_t distance = entry_value(e) + get_bits(z, op);
+    int32_t r = copy_match(z, distance, length);
+    if (r) return r;
+  } else if (op == OpEndOfBlock) {
+    return 0;
+  } else {
+    return InflateBadData;
+  }
+  return z->end_of_input ? 0 : Continue;
+}
+
+// Decodes symbols straight from the run while the entry assumptions hold (see FastInputMargin).
+// Returns Continue when they no longer hold, else the block's result. It never meets the end of
+// the input, so it behaves exactly as careful_symbol does on the same bits.
+int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+                     uint32_t dw) {
+  const uint8_t* in = z->input.next;
+  if (static_cast<uintptr_t>(z->input.end - in) < FastInputMargin || z->window_pos > FastOutputLimit)
+    return Continue;
+  const uint8_t* const in_limit = z->input.end - FastInputMargin;
+  uint8_t* const window = z->output_window;
+  uint32_t pos = z->window_pos;
+  BitBuffer bits = z->bit_buffer;
+  uint32_t count = z->bit_count;
+  const DecodeEntry* const lit = table_entries(literals);
+  const DecodeEntry* const dist = table_entries(distances);
+  const BitBuffer lmask = (static_cast<BitBuffer>(1) << lw) - 1;
+  const BitBuffer dmask = (static_cast<BitBuffer>(1) << dw) - 1;
+  int32_t result = Continue;
+
+  // Tops the buffer up to WordBits - 8 .. WordBits - 1 bits with one unaligned word: the bytes
+  // that fit whole are taken, the partial one is loaded but not counted (see need_bits).
+#define SFX_REFILL()                                \
+  do {                                              \
+    bits |= load_word(in) << count;                 \
+    in += (WordBits - 1 - count) >> 3;              \
+    count |= WordBits - 8;                          \
+  } while (0)
+#define SFX_DROP(n)  \
+  do {               \
+    bits >>= (n);    \
+    count -= (n);    \
+  } while (0)
+
+  do {
+    SFX_REFILL();
+    DecodeEntry e = lit[bits & lmask];
+    uint32_t op = entry_op(e);
+    while (op > OpLiteral) {  // a sub-table, or op 99
+      if (op == OpInvalid) {
+        result = InflateBadData;
+        goto done;
+      }
+      SFX_DROP(entry_bits(e));
+      e = lit[entry_value(e) + low_bits(bits, op - OpLinkBase)];
+      op = entry_op(e);
+    }
+    SFX_DROP(entry_bits(e));
+    if (op == OpLiteral) {
+      window[pos++] = static_cast<uint8_t>(entry_value(e));
+      continue;
+    }
+    if (op > OpExtraMax) {
+      result = op == OpEndOfBlock ? 0 : InflateBadData;
+      break;
+    }
+    if (WordBits < 64 && count < MaxLengthExtra) SFX_REFILL();
+    uint32_t length = entry_value(e) + static_cast<uint32_t>(low_bits(bits, op));
+    SFX_DROP(op);
+
+    if (count < (WordBits < 64 ? MaxCodeBits : MaxDistanceBits)) SFX_REFILL();
+    e = dist[bits & dmask];
+    op = entry_op(e);
+    while (op > OpLiteral) {
+      if (op == OpInvalid) {
+        result = InflateBadData;
+        goto done;
+      }
+      SFX_DROP(entry_bits(e));
+      e = dist[entry_value(e) + low_bits(bits, op - OpLinkBase)];
+      op = entry_op(e);
+    }
+    SFX_DROP(entry_bits(e));
+    if (op > OpExtraMax) {
+      result = InflateBadData;
+      break;
+    }
+    if (WordBits < 64 && count < op) SFX_REFILL();
+    uint32_t distance = entry_value(e) + static_cast<uint32_t>(low_bits(bits, op));
+    SFX_DROP(op);
+
+    if (length <= FastMaxCopy) {
+      uint32_t src = (pos - distance) & WindowMask;
+      uint8_t* d = window + pos;
+      if (src < pos || InflateWindowSize - src >= length) {
+        copy_forward(d, window + src, length);
+      } else {  // the source runs into the window end: the rest comes from its start
+        uint32_t first = InflateWindowSize - src;
+        copy_forward(d, window + src, first);
+        copy_forward(d + first, window, length - first);
+      }
+      pos += length;
+    } else {
+      z->window_pos = pos;
+      int32_t r = copy_match(z, distance, length);
+      pos = z->window_pos;
+      if (r) {
+        result = r;
+        break;
+      }
+    }
+  } while (in <= in_limit && pos <= FastOutputLimit);
+#undef SFX_REFILL
+#undef SFX_DROP
+
+done:
+  z->input.next = in;
+  z->window_pos = pos;
+  z->bit_buffer = bits;
+  z->bit_count = count;
+  return result;
+}
+
+int32_t decode_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+                       uint32_t dw) {
+  for (;;) {
+    int32_t r = fast_symbols(z, literals, distances, lw, dw);
+    if (r != Continue) return r;
+    r = careful_symbol(z, literals, distances, lw, dw);
+    if (r != Continue) return r;
+  }
+}
+
+// ---- Blocks -------------------------------------------------------------------------------------
+
+int32_t copy_stored_block(Inflater* z) {
+  drop_bits(z, z->bit_count & 7);
+  uint32_t length = get_bits(z, 16);
+  uint32_t complement = get_bits(z, 16);
+  if (length != (~complement & 0xFFFF)) return InflateBadData;
+  uint8_t* window = z->output_window;
+  // Whole bytes still in the bit buffer come first.
+  while (length && z->bit_count >= 8 && !z->end_of_input) {
+    window[z->window_pos++] = static_cast<uint8_t>(z->bit_buffer);
+    drop_bits(z, 8);
+    --length;
+    if (z->window_pos == InflateWindowSize) {
+      int32_t r = flush_window(z);
+      if (r) return r;
+    }
+  }
+  if (!length || z->end_of_input) return 0;
+  z->bit_buffer = 0;  // bit_count is 0 here; the bytes are now taken from the run directly
+  InflateSource& in = z->input;
+  while (length) {
+    if (in.next == in.end && !next_run(z)) return 0;
+    uint32_t n = static_cast<uint32_t>(in.end - in.next);
+    if (n > length) n = length;
+    if (n > InflateWindowSize - z->window_pos) n = InflateWindowSize - z->window_pos;
+    uint8_t* d = window + z->window_pos;
+    const uint8_t* s = in.next;
+    for (uint32_t done = 0; done < n; ++done) d[done] = s[done];
+    in.next += n;
+    z->window_pos += n;
+    length -= n;
+    if (z->window_pos == InflateWindowSize) {
+      int32_t r = flush_window(z);
+      if (r) return r;
+    }
+  }
+  return 0;
+}
+
+int32_t decode_fixed_block(Inflater* z) {
+  FixedTables& f = z->kept_fixed[z->deflate64];
+  const Variant& v = variants[z->deflate64];
+  if (!f.literals) {
+    uint32_t lengths[288];
+    for (uint32_t i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    uint32_t width = 7;
+    int32_t r = build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals, &width);
+    if (r) {
+      free_decode_table(f.literals);
+      f.literals = nullptr;
+      return r;
+    }
+    f.literal_width = width;
+    for (uint32_t i = 0; i < 32; ++i) lengths[i] = 5;
+    width = 5;
+    r = build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances, &width);
+    if (r > BuildIncomplete) {
+      free_decode_table(f.literals);
+      f.literals = nullptr;
+      return r;
+    }
+    f.distance_width = width;
+  }
+  return decode_symbols(z, f.literals, f.distances, f.literal_width, f.distance_width);
+}
+
+int32_t decode_dynamic_block(Inflater* z) {
+  const Variant& v = variants[z->deflate64];
+  uint32_t nl = 257 + get_bits(z, 5);
+  uint32_t nd = 1 + get_bits(z, 5);
+  uint32_t nc = 4 + get_bits(z, 4);
+
+  uint32_t lengths[MaxCodeSymbols];
+  for (uint32_t i = 0; i < 19; ++i) lengths[i] = 0;
+  for (uint32_t i = 0; i < nc && !z->end_of_input; ++i) lengths[code_length_order[i]] = get_bits(z, 3);
+
+  DecodeTable* table = nullptr;
+  uint32_t width = 7;
+  int32_t r = build_decode_table(lengths, 19, 19, nullptr, nullptr, &table, &width);
+  if (r == BuildIncomplete || (r == BuildComplete && width == 0)) r = InflateBadData;
+  if (r) {
+    free_decode_table(table);
+    return r;
+  }
+
+  // The literal/length and distance code lengths, as one run of NL + ND values.
+  uint32_t total = nl + nd;
+  uint32_t previous = 0;
+  uint32_t i = 0;
+  while (i < total && !z->end_of_input) {
+    DecodeEntry e = decode_careful(z, table, width);
+    if (entry_op(e) != OpLiteral) {
+      free_decode_table(table);
+      return InflateBadData;
+    }
+    uint32_t symbol = entry_value(e);
+    uint32_t repeat;
+    uint32_t value;
+    if (symbol < 16) {
+      lengths[i++] = symbol;
+      previous = symbol;
+      continue;
+    } else if (symbol == 16) {
+      repeat = 3 + get_bits(z, 2);
+      value = previous;
+    } else if (symbol == 17) {
+      repeat = 3 + get_bits(z, 3);
+      value = 0;
+      previous = 0;
+    } else {
+      repeat = 11 + get_bits(z, 7);
+      value = 0;
+      previous = 0;
+    }
+    if (i + repeat > total) {
+      free_decode_table(table);
+      return InflateBadData;
+    }
+    while (repeat--) lengths[i++] = value;
+  }
+  while (i < total) lengths[i++] = 0;
+  free_decode_table(table);
+
+  DecodeTable* literals = nullptr;
+  uint32_t lw = 9;
+  r = build_decode_table(lengths, nl, 257, v.length_base, v.length_extra, &literals, &lw);
+  if (r == BuildIncomplete || (r == BuildComplete && lw == 0)) r = InflateBadData;
+  if (r) {
+    free_decode_table(literals);
+    return r;
+  }
+  DecodeTable* distances = nullptr;
+  uint32_t dw = 6;
+  r = build_decode_table(lengths + nl, nd, 0, distance_base, v.distance_extra, &distances, &dw);
+  // An incomplete distance code is accepted; none at all only when no length code is declared.
+  if (r > BuildIncomplete || (dw == 0 && nl > 257)) {
+    free_decode_table(literals);
+    free_decode_table(distances);
+    return r > BuildIncomplete ? r : InflateBadData;
+  }
+  const DecodeTable* dt = distances ? distances : &no_distance_code.header;
+  r = decode_symbols(z, literals, dt, lw, dw);
+  free_decode_table(literals);
+  free_decode_table(distances);
+  return r;
+}
+
+// One block: its header, then its data. *last is set from the last-block flag.
+int32_t decode_block(Inflater* z, bool* last) {
+  z->end_of_input = false;
+  *last = get_bits(z, 1) != 0;
+  uint32_t type = get_bits(z, 2);
+  if (z->end_of_input) return InflateBadHeader;
+  switch (type) {
+    case 0:
+      return copy_stored_block(z);
+    case 1:
+      return decode_fixed_block(z);
+    case 2:
+      return decode_dynamic_block(z);
+    default:
+      return InflateBadHeader;
+  }
+}
+
+}  // namespace
+
+int32_t inflater_run(Inflater* z, bool deflate64) {
+  z->window_pos = 0;
+  z->bit_buffer = 0;
+  z->bit_count = 0;
+  z->end_of_input = false;
+  z->deflate64 = deflate64;
+  z->run_start = z->input.next;
+  z->taken_before = 0;
+  bool last = false;
+  do {
+    int32_t r = decode_block(z, &last);
+    if (r) return r;
+    if (stop_state != StopRunning) return InflateBadData;
+    // Bytes with at least one bit consumed: whole bytes still in the bit buffer are not counted, so
+    // the figure does not depend on how far the fast loop has read ahead.
+    uint64_t taken = z->taken_before + static_cast<uint64_t>(z->input.next - z->run_start) - z->bit_count / 8;
+    on_progress(taken, z->compressed_size, z->progress_base + taken, z->archive_size);
+  } while (!last);
+  return z->write_output(z->write_context, z->output_window, z->window_pos);
+}
+
+void inflater_release(Inflater* z) {
+  for (FixedTables& f : z->kept_fixed) {
+    free_decode_table(f.literals);
+    free_decode_table(f.distances);
+    f = FixedTables{nullptr, 0, nullptr, 0};
+  }
+}

@@ -1,0 +1,208 @@
+#include "codec/inflate_tables.h"
+
+#include "platform/mem.h"
+
+const uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+const uint16_t length_base_deflate[31] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27, 31,
+                                          35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258, 0,   0};
+const uint16_t length_base_deflate64[31] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19, 23, 27, 31,
+                                            35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 3,  0,  0};
+const uint8_t length_extra_deflate[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2,
+                                          3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0, 99, 99};
+const uint8_t length_extra_deflate64[31] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,  2,
+                                            3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 16, 99, 99};
+const uint16_t distance_base[32] = {1,    2,    3,    4,    5,    7,     9,     13,    17,    25,   33,
+                                    49,   65,   97,   129,  193,  257,   385,   513,   769,   1025, 1537,
+                                    2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577, 32769, 49153};
+const uint8_t distance_extra_deflate[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                            7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 99, 99};
+const uint8_t distance_extra_deflate64[32] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,  6,
+                                              7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14};
+
+namespace {
+
+// One table on the path from the root to the code being placed.
+struct Level {
+  uint32_t depth;   // code bits consumed before this table
+  uint32_t width;   // bits indexing it
+  uint32_t offset;  // index of its first entry in the block
+  uint32_t prefix;  // the first `depth` bits of its codes (most significant first)
+};
+
+struct Layout {
+  const uint32_t* lengths;
+  uint32_t s;
+  const uint16_t* base;
+  const uint8_t* extra;
+  const uint16_t* sorted;  // used symbols, shortest codes first, equal lengths in symbol order
+  uint32_t used;           // number of them
+  uint32_t count[MaxCodeBits + 1];
+  uint32_t kmax;
+  uint32_t max_width;  // the requested width after clamping: no table is wider
+  uint32_t eob_length;  // length of symbol 256 when n > 256, else 0: tables end at that depth
+};
+
+uint32_t reverse_bits(uint32_t code, uint32_t bits) {
+  uint32_t r = 0;
+  while (bits--) {
+    r = r << 1 | (code & 1);
+    code >>= 1;
+  }
+  return r;
+}
+
+// Width of a new table that starts at `depth` with a code of `first_length` bits: the width that
+// code needs, widened one bit at a time while the code space left at the next length is not filled
+// by the codes of that length still to be placed, up to min(kmax - depth, max_width); then cut so
+// that it does not reach beyond the end-of-block code when it starts above it.
+uint32_t table_width(const Layout& l, const uint32_t* remaining, uint32_t depth, uint32_t first_length) {
+  uint32_t cap = l.kmax - depth < l.max_width ? l.kmax - depth : l.max_width;
+  uint32_t width = first_length - depth < cap ? first_length - depth : cap;
+  int32_t left = 1 << width;
+  while (width < cap) {
+    left -= static_cast<int32_t>(remaining[depth + width]);
+    if (left <= 0) break;
+    ++width;
+    left <<= 1;
+  }
+  if (l.eob_length && depth < l.eob_length && depth + width > l.eob_length) width = l.eob_length - depth;
+  return width;
+}
+
+DecodeEntry symbol_entry(const Layout& l, uint32_t symbol, uint32_t bits) {
+  if (symbol < l.s) return make_entry(symbol < 256 ? OpLiteral : OpEndOfBlock, bits, symbol);
+  return make_entry(l.extra[symbol - l.s], bits, l.base[symbol - l.s]);
+}
+
+// Places every code in canonical order. With `out` null it only adds up the entries the tables
+// need; otherwise it fills them (out has been set to op 99 throughout). Returns the entry count, or
+// a value above MaxTableEntries when the block would be too large for 16-bit links.
+uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
+  uint32_t remaining[MaxCodeBits + 1];
+  uint32_t next_code[MaxCodeBits + 1];
+  uint32_t code = 0;
+  remaining[0] = 0;
+  next_code[0] = 0;
+  for (uint32_t len = 1; len <= MaxCodeBits; ++len) {
+    code = (code + l.count[len - 1]) << 1;
+    next_code[len] = code;
+    remaining[len] = l.count[len];
+  }
+  Level levels[MaxCodeBits + 1];
+  uint32_t first_length = l.lengths[l.sorted[0]];
+  levels[0] = Level{0, table_width(l, remaining, 0, first_length), 0, 0};
+  *root_width = levels[0].width;
+  uint32_t total = 1u << levels[0].width;
+  uint32_t top = 0;  // deepest level still open
+
+  for (uint32_t i = 0; i < l.used; ++i) {
+    uint32_t symbol = l.sorted[i];
+    uint32_t len = l.lengths[symbol];
+    uint32_t c = next_code[len]++;  // the canonical code, most significant bit first
+    uint32_t k = 0;
+    for (;;) {
+      const Level& at = levels[k];
+      if (len <= at.depth + at.width) break;
+      uint32_t depth = at.depth + at.width;
+      uint32_t prefix = c >> (len - depth);
+      if (top > k && levels[k + 1].prefix == prefix) {
+        ++k;
+        continue;
+      }
+      uint32_t width = table_width(l, remaining, depth, len);
+      uint32_t offset = total;
+      total += 1u << width;
+      if (total > MaxTableEntries) return total;
+      if (out) {
+        uint32_t index = reverse_bits(prefix & ((1u << at.width) - 1), at.width);
+        out[at.offset + index] = make_entry(OpLinkBase + width, at.width, offset);
+      }
+      levels[k + 1] = Level{depth, width, offset, prefix};
+      top = ++k;
+    }
+    --remaining[len];
+    if (out) {
+      const Level& at = levels[k];
+      uint32_t bits = len - at.depth;
+      DecodeEntry e = symbol_entry(l, symbol, bits);
+      uint32_t size = 1u << at.width;
+      for (uint32_t index = reverse_bits(c & ((1u << bits) - 1), bits); index < size; index += 1u << bits)
+        out[at.offset + index] = e;
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+int32_t build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
+                           const uint8_t* extra, DecodeTable** table, uint32_t* width) {
+  *table = nullptr;
+  uint32_t requested = *width;
+  *width = 0;
+  if (n > MaxCodeSymbols) return BuildOversubscribed;
+
+  Layout l;
+  l.lengths = lengths;
+  l.s = s;
+  l.base = base;
+  l.extra = extra;
+  for (uint32_t len = 0; len <= MaxCodeBits; ++len) l.count[len] = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (lengths[i] > MaxCodeBits) return BuildOversubscribed;
+    ++l.count[lengths[i]];
+  }
+  if (l.count[0] == n) return BuildComplete;
+
+  uint32_t kmin = 1;
+  while (!l.count[kmin]) ++kmin;
+  uint32_t kmax = MaxCodeBits;
+  while (!l.count[kmax]) --kmax;
+  if (requested < kmin) requested = kmin;
+  if (requested > kmax) requested = kmax;
+
+  // Code space left after each length, in units of that length; it may never go negative.
+  int32_t space = 1 << kmin;
+  for (uint32_t len = kmin; len < kmax; ++len) {
+    space -= static_cast<int32_t>(l.count[len]);
+    if (space < 0) return BuildOversubscribed;
+    space <<= 1;
+  }
+  space -= static_cast<int32_t>(l.count[kmax]);
+  if (space < 0) return BuildOversubscribed;
+
+  // Counting sort of the used symbols by code length.
+  uint16_t sorted[MaxCodeSymbols];
+  uint32_t start[MaxCodeBits + 1];
+  uint32_t at = 0;
+  for (uint32_t len = 1; len <= MaxCodeBits; ++len) {
+    start[len] = at;
+    at += l.count[len];
+  }
+  for (uint32_t i = 0; i < n; ++i)
+    if (lengths[i]) sorted[start[lengths[i]]++] = static_cast<uint16_t>(i);
+  l.sorted = sorted;
+  l.used = at;
+  l.kmax = kmax;
+  l.max_width = requested;
+  l.eob_length = n > 256 ? lengths[256] : 0;
+
+  uint32_t root_width = 0;
+  uint32_t size = place_codes(l, nullptr, &root_width);
+  if (size > MaxTableEntries) return BuildNoMemory;
+  DecodeTable* t = static_cast<DecodeTable*>(mem_alloc(sizeof(DecodeTable) + size * sizeof(DecodeEntry)));
+  if (!t) return BuildNoMemory;
+  t->root_width = root_width;
+  t->size = size;
+  DecodeEntry* entries = table_entries(t);
+  DecodeEntry invalid = make_entry(OpInvalid, 0, 0);
+  for (uint32_t i = 0; i < size; ++i) entries[i] = invalid;
+  place_codes(l, entries, &root_width);
+
+  *table = t;
+  *width = root_width;
+  return space > 0 && kmax != 1 ? BuildIncomplete : BuildComplete;
+}
+
+void free_decode_table(DecodeTable* table) { mem_free(table); }
