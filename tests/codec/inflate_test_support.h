@@ -2,6 +2,7 @@
 // chunks through the refill callback (the engine's way), and records every write_output call.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
