@@ -341,7 +341,8 @@ bool sys_set_environment(const char* name, const char* value) {
 //   without any bit reads as FILE_ATTRIBUTE_NORMAL (0x80), as on Windows. The stand-in itself
 //   refuses what Windows refuses, also when the tests run with rights that would let the host
 //   write anyway: writing to, deleting or truncating a read-only file, CREATE_ALWAYS over a hidden
-//   or system file, deleting a file that is open, opening a folder without backup semantics.
+//   or system file, deleting a file that is open, opening a folder without backup semantics, and
+//   opening a file against the sharing modes of the handles already open on it.
 // - Searches match "*" and "?" in the Windows way without regard to case (ASCII and Latin-1
 //   letters), and list the folder sorted by name, "." and ".." included.
 // - Local time is UTC plus the host time zone's offset now (TZ is read on every call), daylight
@@ -365,6 +366,7 @@ struct HostFile {
   int fd;
   bool can_read, can_write, is_folder;
   FileId id;
+  uint32_t share;  // SysShareRead | SysShareWrite granted to other handles
 };
 
 struct HostFoundEntry {
@@ -565,11 +567,25 @@ bool file_is_open(const FileId& id) {
   return false;
 }
 
-SysHandle create_file(const std::string& path, uint32_t access, uint32_t disposition, uint32_t flags) {
+// Sharing as Windows checks it: each open handle must allow what the new one asks for, and the new
+// one must allow what each open handle already does.
+bool sharing_allows(const FileId& id, bool read, bool write, uint32_t share) {
+  for (HostFile* f : open_files()) {
+    if (f->id != id) continue;
+    if ((read && !(f->share & SysShareRead)) || (write && !(f->share & SysShareWrite))) return false;
+    if ((f->can_read && !(share & SysShareRead)) || (f->can_write && !(share & SysShareWrite))) return false;
+  }
+  return true;
+}
+
+SysHandle create_file(const std::string& path, uint32_t access, uint32_t share, uint32_t disposition,
+                      uint32_t flags) {
   struct stat st;
   bool exists = stat(path.c_str(), &st) == 0;
   if (!exists && disposition == SysOpenExisting) return last_error = missing_error(path), SysInvalidHandle;
   bool write = (access & SysGenericWrite) != 0, read = (access & SysGenericRead) != 0;
+  if (exists && !sharing_allows(id_of(st), read, write || disposition == SysCreateAlways, share))
+    return last_error = 32, SysInvalidHandle;  // ERROR_SHARING_VIOLATION
   int fd;
   if (exists && S_ISDIR(st.st_mode)) {
     if (!(flags & SysFlagBackupSemantics) || disposition == SysCreateAlways)
@@ -591,7 +607,7 @@ SysHandle create_file(const std::string& path, uint32_t access, uint32_t disposi
   if (fd < 0) return last_error = errno_to_error(errno, path), SysInvalidHandle;
   struct stat now;
   fstat(fd, &now);
-  HostFile* f = new HostFile{fd, read, write, S_ISDIR(now.st_mode) != 0, id_of(now)};
+  HostFile* f = new HostFile{fd, read, write, S_ISDIR(now.st_mode) != 0, id_of(now), share};
   if (disposition == SysCreateAlways) {
     if (!exists) stored_attributes().erase(f->id);  // a reused inode starts afresh
     else stored_attributes()[f->id] = (attributes_of(now) & kept_bits) | attr_archive;
@@ -795,13 +811,13 @@ void host_map_drive(char letter, const char* host_folder) {
 
 SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags) {
   std::string path;
-  return map_ansi(name, &path) ? create_file(path, access, disposition, flags) : SysInvalidHandle;
+  return map_ansi(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
 }
 
 SysHandle sys_create_file_w(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
                             uint32_t flags) {
   std::string path;
-  return map_wide(name, &path) ? create_file(path, access, disposition, flags) : SysInvalidHandle;
+  return map_wide(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
 }
 
 bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done) {
@@ -965,7 +981,7 @@ static std::string current_folder_ansi() {
 }
 
 uint32_t sys_get_full_path_name_a(const char* name, uint32_t size, char* buffer) {
-  if (!name || !*name) return last_error = 123, 0;  // ERROR_INVALID_NAME
+  if (!name || !*name) return last_error = SysErrorFileNotFound, 0;  // as Wine answers
   std::string in = name, cwd = current_folder_ansi(), absolute;
   bool drive = in.size() >= 2 && in[1] == ':' && isalpha(static_cast<unsigned char>(in[0]));
   if (drive && in.size() >= 3 && is_sep(in[2])) {

@@ -9,7 +9,9 @@
 #include "platform/file_system.h"
 #include "platform/str.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <winioctl.h>
+#else
 #include <unistd.h>
 #endif
 
@@ -106,7 +108,10 @@ TEST(DirScanner, MasksFullNamesAndNoDotEntries) {
             scan((w + "*").c_str()));
   EXPECT_EQ((std::set<std::string>{w + "two.TXT"}), scan((w + "t??.*").c_str()));
   EXPECT_TRUE(scan((w + "t?.txt").c_str()).empty());  // "?" stands for exactly one character
+#ifdef SFX_HOST
+  // Windows lists the names without extension for "*."; Wine lists every name.
   EXPECT_EQ((std::set<std::string>{w + "noext", w + "sub\\"}), scan((w + "*.").c_str()));
+#endif
   EXPECT_TRUE(scan((w + "*.zip").c_str()).empty());
   EXPECT_TRUE(scan((w + "missing\\*").c_str()).empty());
   EXPECT_TRUE(scan("").empty());

@@ -67,6 +67,20 @@ TEST(DiskFile, DestroyedOpenAfterCreateLeavesNoFileClosedItStays) {
   EXPECT_EQ(0, registered_count());
 }
 
+TEST(DiskFile, SharingModes) {
+  ScratchFolder dir;
+  std::string name = dir.path("shared.tmp");
+  DiskFile writer, reader;
+  ASSERT_TRUE(writer.create(name.c_str(), nullptr, false));
+  EXPECT_FALSE(reader.open(name.c_str(), nullptr, true, false));  // created without sharing
+  EXPECT_TRUE(writer.close());
+  ASSERT_TRUE(writer.create(name.c_str(), nullptr, true));
+  EXPECT_FALSE(reader.open(name.c_str(), nullptr, false, false));  // the reader would shut out the writer
+  EXPECT_TRUE(reader.open(name.c_str(), nullptr, true, false));
+  EXPECT_TRUE(reader.close());
+  EXPECT_TRUE(writer.close());
+}
+
 TEST(DiskFile, CloseCountsEveryCallAndSeekOnClosedIsANoOp) {
   DiskFile f;
   EXPECT_TRUE(f.close());
@@ -108,7 +122,7 @@ TEST(DiskFile, ReadOfAWriteOnlyHandleFailsWithoutReportErrors) {
   ScratchFolder dir;
   dir.write("w.bin", "abc");
   DiskFile f;
-  ASSERT_TRUE(f.open(dir.path("w.bin").c_str(), nullptr, false, false));
+  ASSERT_TRUE(f.open(dir.path("w.bin").c_str(), nullptr, true, false));  // shared: a writer may join
   SysHandle saved = f.handle;
   f.handle = sys_create_file_a(dir.path("w.bin").c_str(), SysGenericWrite, SysShareRead | SysShareWrite,
                                SysOpenExisting, 0);

@@ -54,10 +54,12 @@ TEST(StreamFile, ModesAndMissingFiles) {
   EXPECT_EQ(1u, stream_write("c", 1, 1, both));
   EXPECT_EQ(3u, stream_tell(both));
   EXPECT_EQ(0, stream_close(both));
-  // A read-only file cannot be rewritten.
+#ifdef SFX_HOST
+  // A read-only file cannot be rewritten (Wine run with administrator rights on the host opens it).
   ASSERT_TRUE(set_attributes(name.c_str(), nullptr, AttrReadOnly));
   EXPECT_EQ(nullptr, stream_open(name.c_str(), nullptr, "wb", false));
   EXPECT_EQ(SysErrorAccessDenied, sys_last_error());
+#endif
 }
 
 TEST(StreamFile, WideNamesOnNt) {
