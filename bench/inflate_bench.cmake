@@ -1,0 +1,13 @@
+# inflate_bench: our decoder and CRC-32 against zlib and libdeflate (host flavour only).
+if(SFX_FLAVOR STREQUAL "host")
+  find_package(ZLIB REQUIRED)
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h)
+  find_library(LIBDEFLATE_LIBRARY deflate)
+  if(NOT LIBDEFLATE_INCLUDE_DIR OR NOT LIBDEFLATE_LIBRARY)
+    message(FATAL_ERROR "inflate_bench needs libdeflate (Debian libdeflate-dev)")
+  endif()
+  add_executable(inflate_bench ${CMAKE_CURRENT_LIST_DIR}/inflate_bench.cpp)
+  target_include_directories(inflate_bench PRIVATE ${LIBDEFLATE_INCLUDE_DIR})
+  target_link_libraries(inflate_bench PRIVATE sfx_core ZLIB::ZLIB ${LIBDEFLATE_LIBRARY})
+  set_target_properties(inflate_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

@@ -1,0 +1,75 @@
+// build_decode_table alone: any lengths (0..15), symbol count, simple-code count and requested
+// width. A table, when there is one, must decode every code to its symbol in exactly its length,
+// keep every link inside the block and have the root width the rules give.
+#include <stdint.h>
+#include <stdlib.h>
+
+#include "codec/inflate_tables.h"
+
+static void require(bool ok) {
+  if (!ok) abort();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  uint32_t n = 1 + (data[0] | data[1] << 8) % MaxCodeSymbols;
+  uint32_t requested = data[2] % 16;
+  // Simple codes: the literal/length layout (257) when the top bit is set, else 0..n.
+  uint32_t s = data[3] & 0x80 ? (n < 257 ? n : 257) : data[3] % (n + 1);
+  uint32_t lengths[MaxCodeSymbols] = {};
+  for (uint32_t i = 0; i < n && 4 + i / 2 < size; ++i) lengths[i] = (data[4 + i / 2] >> (i % 2 * 4)) & 15;
+  uint16_t base[MaxCodeSymbols];
+  uint8_t extra[MaxCodeSymbols];
+  for (uint32_t i = 0; i < MaxCodeSymbols; ++i) {
+    base[i] = static_cast<uint16_t>(i * 7);
+    extra[i] = static_cast<uint8_t>(i % 17);
+  }
+  DecodeTable* table = nullptr;
+  uint32_t width = requested;
+  int32_t r = build_decode_table(lengths, n, s, base, extra, &table, &width);
+  require(r >= 0 && r <= 3);
+  uint32_t count[16] = {};
+  for (uint32_t i = 0; i < n; ++i) ++count[lengths[i]];
+  if (r >= 2 || count[0] == n) {
+    require(!table && width == 0);
+    return 0;
+  }
+  require(table != nullptr && table->root_width == width);
+  uint32_t kmin = 1, kmax = 15;
+  while (!count[kmin]) ++kmin;
+  while (!count[kmax]) --kmax;
+  uint32_t m = requested < kmin ? kmin : requested > kmax ? kmax : requested;
+  if (n > 256 && lengths[256] && lengths[256] < m) m = lengths[256];
+  require(width == m);
+
+  const DecodeEntry* e = table_entries(table);
+  uint32_t next[16] = {}, code = 0;
+  count[0] = 0;
+  for (int len = 1; len < 16; ++len) next[len] = code = (code + count[len - 1]) << 1;
+  for (uint32_t sym = 0; sym < n; ++sym) {
+    uint32_t len = lengths[sym];
+    if (!len) continue;
+    uint32_t c = next[len]++, bits = 0;
+    for (uint32_t i = 0; i < len; ++i) bits |= ((c >> i) & 1) << (len - 1 - i);
+    uint32_t w = width, consumed = 0, at = 0;
+    DecodeEntry x = e[bits & ((1u << w) - 1)];
+    while (entry_op(x) > OpLinkBase && entry_op(x) <= OpLinkMax) {
+      require(entry_bits(x) == w);
+      consumed += w;
+      bits >>= w;
+      w = entry_op(x) - OpLinkBase;
+      at = entry_value(x);
+      require(w >= 1 && at + (1u << w) <= table->size);
+      x = e[at + (bits & ((1u << w) - 1))];
+    }
+    consumed += entry_bits(x);
+    require(consumed == len);
+    if (sym < s) {
+      require(entry_op(x) == (sym < 256 ? uint32_t(OpLiteral) : uint32_t(OpEndOfBlock)) && entry_value(x) == sym);
+    } else {
+      require(entry_op(x) == extra[sym - s] && entry_value(x) == base[sym - s]);
+    }
+  }
+  free_decode_table(table);
+  return 0;
+}
