@@ -11,8 +11,9 @@ int main(int argc, char** argv) {
   char fresh_name[1024], source_name[1024];
   snprintf(fresh_name, sizeof(fresh_name), "%s\\fresh.tmp", argv[1]);
   snprintf(source_name, sizeof(source_name), "%s\\source.bin", argv[1]);
-  DiskFile* fresh = new DiskFile;
-  DiskFile* source = new DiskFile;
+  DiskFile fresh_file, source_file;  // the fatal exit ends the process without destroying them
+  DiskFile* fresh = &fresh_file;
+  DiskFile* source = &source_file;
   if (!fresh->create(fresh_name, nullptr, false)) return 101;
   if (!source->open(source_name, nullptr, false, false)) return 102;
   const char* mode = argv[2];

@@ -7,6 +7,7 @@
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
+#include "test_support.h"
 
 TEST(OsNtVersion, AsksOnceAndReportsTheNtFamily) {
   os_version.platform_id = -1;
@@ -127,7 +128,23 @@ TEST(MakePath, WideModeTakesSeparatorsFromTheUtf16Path) {
   const wchar16 deepest[] = u"\u0436\\\u044f\\k";
   EXPECT_TRUE(is_folder_attributes(get_attributes("", deepest)));
   EXPECT_FALSE(dir.exists("?"));
+  // An 8-bit path shorter than the UTF-16 one: the prefixes come from the UTF-16 side.
+  const wchar16 only_wide[] = u"p\\q\\r";
+  EXPECT_TRUE(make_path("", only_wide, false));
+  EXPECT_TRUE(dir.exists("p/q/r"));
 }
+
+#ifdef SFX_HOST
+// The trail byte 0x5C of a Shift-JIS character is not a separator (only the stand-in can switch
+// the system's code page to 932).
+TEST(MakePath, DoubleByteTrailIsNoSeparator) {
+  ScratchFolder dir;
+  dir.enter();
+  ScopedShiftJis sjis;
+  EXPECT_TRUE(make_path("\x95\x5c\\x", nullptr, false));  // U+8868 then a folder x inside it
+  EXPECT_TRUE(dir.exists("\xe8\xa1\xa8/x"));
+}
+#endif
 
 TEST(FullPath, RelativeNameIntoTheSameBuffer) {
   ScratchFolder dir;
