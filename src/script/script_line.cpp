@@ -93,7 +93,10 @@ const char* split_field(const char* pos, char* field) {
   return pos;
 }
 
-char* read_text_block(const char* pos) {
+char* read_text_block(const char* pos) { return read_text_block_within(pos, ScriptBlockLimit); }
+
+char* read_text_block_within(const char* pos, uint32_t limit) {
+  if (limit > ScriptBlockLimit) limit = ScriptBlockLimit;
   char* text = static_cast<char*>(mem_alloc(ScriptBlockSize));
   if (!text) return nullptr;
   uint32_t length = 0;
@@ -104,7 +107,7 @@ char* read_text_block(const char* pos) {
     if (length == 0 && line[0] == '{') continue;
     if (line[0] == '}') break;
     uint32_t line_length = str_length(line);
-    if (line_length + length > ScriptBlockLimit) break;
+    if (line_length + length > limit) break;
     mem_copy(text + length, line, line_length);
     length += line_length;
     if (!was_cut) {

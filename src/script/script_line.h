@@ -36,6 +36,8 @@ const char* split_field(const char* pos, char* field);
 // ScriptBlockLimit ends the block. Returns a new heap text (ScriptBlockSize bytes, freed by the
 // caller with mem_free), or null when it cannot be allocated.
 char* read_text_block(const char* pos);
+// The same with a smaller limit than ScriptBlockLimit (the room a caller has left).
+char* read_text_block_within(const char* pos, uint32_t limit);
 
 // In place: "\\" becomes one backslash and "\n" a line feed; everything else stays as written.
 void unescape_message(char* text);

@@ -58,17 +58,34 @@ int32_t find_keyword(const char* keyword) {
   return -1;
 }
 
-// Appends "<br>" and `text` to text_html (or starts it with `text`). The allocation keeps room
-// for the next "<br>" and the terminator, and grows geometrically so that many small Text lines
-// stay linear.
+// The length of text_html, measured again when text_html was not built by append_text_html.
+uint32_t text_html_known_length() {
+  SfxSettings& s = sfx_settings;
+  if (!s.text_html) {
+    s.text_html_length = 0;
+    s.text_html_capacity = 0;
+  } else if (s.text_html_capacity == 0) {
+    s.text_html_length = str_length(s.text_html);
+    s.text_html_capacity = s.text_html_length + 1;
+  }
+  return s.text_html_length;
+}
+
+// Characters of text_html in use once a further text is appended ("<br>" included).
+uint32_t text_html_used_before_append() {
+  return text_html_known_length() + (sfx_settings.text_html ? 4 : 0);
+}
+
+// Appends "<br>" and `text` to text_html (or starts it with `text`); dropped when the result
+// would pass TextHtmlLimit or the heap is exhausted. The allocation keeps room for the next
+// "<br>" and the terminator and grows geometrically, so that many Text lines stay linear.
 void append_text_html(const char* text) {
   SfxSettings& s = sfx_settings;
+  uint32_t used = text_html_used_before_append();
   uint32_t add = str_length(text);
-  uint32_t old_length = s.text_html ? str_length(s.text_html) : 0;
-  uint32_t separator = s.text_html ? 4 : 0;
-  if (add > TextHtmlLimit || old_length + separator + add > TextHtmlLimit) return;
-  uint32_t length = old_length + separator + add;
-  if (!s.text_html || length + 5 > s.text_html_capacity) {
+  if (used > TextHtmlLimit || add > TextHtmlLimit - used) return;
+  uint32_t length = used + add;
+  if (length + 5 > s.text_html_capacity) {
     uint32_t capacity = length + 5;
     if (s.text_html && capacity < s.text_html_capacity * 2) capacity = s.text_html_capacity * 2;
     char* grown = static_cast<char*>(mem_realloc(s.text_html, capacity));
@@ -76,8 +93,19 @@ void append_text_html(const char* text) {
     s.text_html = grown;
     s.text_html_capacity = capacity;
   }
-  if (separator) mem_copy(s.text_html + old_length, "<br>", 4);
-  mem_copy(s.text_html + old_length + separator, text, add + 1);
+  if (used > s.text_html_length) mem_copy(s.text_html + s.text_html_length, "<br>", 4);
+  mem_copy(s.text_html + used, text, add + 1);
+  s.text_html_length = length;
+}
+
+// A Text block, cut at the last line that still fits into text_html (a block ends with CR LF
+// after its limit).
+void append_text_block(const char* pos) {
+  uint32_t used = text_html_used_before_append();
+  if (used + 2 > TextHtmlLimit) return;
+  char* block = read_text_block_within(pos, TextHtmlLimit - used - 2);
+  if (block) append_text_html(block);
+  mem_free(block);
 }
 
 void apply_silent(const char* value) {
@@ -129,7 +157,13 @@ void split_fields(PassBuffers& b) {
   for (uint32_t i = 0; i < ScriptFieldCount; ++i) pos = split_field(pos, b.fields[i]);
 }
 
-void run_keyword(ScriptWindow window, ScriptPass pass, int32_t keyword, PassBuffers& b,
+// What a scan carries from line to line.
+struct PassState {
+  bool license_seen;
+  const char* license_block;  // the line after the last License command (null: at the end)
+};
+
+void run_keyword(ScriptWindow window, ScriptPass pass, int32_t keyword, PassBuffers& b, PassState& state,
                  bool had_equals, const char* next_line) {
   const ScriptActions& a = script_actions;
   switch (keyword) {
@@ -139,10 +173,8 @@ void run_keyword(ScriptWindow window, ScriptPass pass, int32_t keyword, PassBuff
     case KwText:
       if (had_equals) {
         append_text_html(b.value);
-      } else if (!sfx_settings.text_html || str_length(sfx_settings.text_html) + 4 < TextHtmlLimit) {
-        char* block = read_text_block(next_line);
-        if (block) append_text_html(block);
-        mem_free(block);
+      } else {
+        append_text_block(next_line);
       }
       break;
     case KwTitle:
@@ -170,15 +202,12 @@ void run_keyword(ScriptWindow window, ScriptPass pass, int32_t keyword, PassBuff
         a.prepare_temp_folder(window, b.value, b.fields[0], b.fields[1]);
       }
       break;
-    case KwLicense: {
+    case KwLicense:
+      // Only the last License block is kept, so the scan notes where it starts and reads it once.
       if (b.value[0] && a.set_caption) a.set_caption(window, b.value);
-      char* block = read_text_block(next_line);
-      if (block) {
-        mem_free(sfx_settings.license_text);
-        sfx_settings.license_text = block;
-      }
+      state.license_seen = true;
+      state.license_block = next_line;
       break;
-    }
     case KwShortcut:
       if (a.make_shortcut) {
         split_fields(b);
@@ -204,12 +233,20 @@ void run_script_pass(ScriptWindow window, ScriptPass pass) {
   if (!sfx_settings.script_text) return;
   if (pass < ShowText || pass > EarlyFlags) return;
   PassBuffers buffers;
+  PassState state = {false, nullptr};
   bool had_equals;
   bool was_cut;
   const char* pos = sfx_settings.script_text;
   while ((pos = read_script_line(pos, buffers.line, buffers.value, had_equals, was_cut)) != nullptr) {
     int32_t keyword = find_keyword(buffers.line);
     if (keyword < 0 || !(keyword_table[keyword].passes & pass_bit(pass))) continue;
-    run_keyword(window, pass, keyword, buffers, had_equals, pos);
+    run_keyword(window, pass, keyword, buffers, state, had_equals, pos);
+  }
+  if (state.license_seen) {
+    char* block = read_text_block(state.license_block);
+    if (block) {
+      mem_free(sfx_settings.license_text);
+      sfx_settings.license_text = block;
+    }
   }
 }

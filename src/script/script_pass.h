@@ -19,8 +19,9 @@ enum ScriptPass : int32_t {
 };
 
 enum : uint32_t {
-  // text_html never grows past this many characters; a Text command that would pass it is dropped.
-  // (The viewer's conversion needs six times the length plus 256 bytes.)
+  // text_html never grows past this many characters: a Text block is cut at the last line that
+  // fits, a longer inline text is dropped. (The viewer's conversion needs six times the length
+  // plus 256 bytes, which must stay far from 32-bit overflow.)
   TextHtmlLimit = 1024 * 1024,
 };
 

@@ -28,7 +28,11 @@ struct SfxSettings {
   // Heap texts owned here; null until a Text or License command produced one.
   char* text_html;
   char* license_text;
-  uint32_t text_html_capacity;  // bytes allocated for text_html
+  // What the Text command knows of text_html, so that many Text lines stay linear. Both 0 when
+  // text_html was set by anyone else: the length is then measured again. Free text_html through
+  // release_text_html, which clears them.
+  uint32_t text_html_length;
+  uint32_t text_html_capacity;  // bytes allocated
 
   char script_path[SettingsPathSize];  // the resolved Path destination; also the saved value's name
   bool save_path;
@@ -44,3 +48,5 @@ extern SfxSettings sfx_settings;
 
 // Frees the three heap texts and empties every field: the state of a fresh process.
 void reset_sfx_settings();
+// Frees text_html once it has been shown; a later Text command starts a new text.
+void release_text_html();

@@ -243,7 +243,7 @@ TEST_F(ScriptPassTest, NullActionsIgnoreTheirCommands) {
 
 TEST_F(ScriptPassTest, TextHtmlStaysBounded) {
   // Every Text line reads the rest of the script as its block: without a bound, 40 of them over a
-  // 60,000-character tail would build 2.4 MB.
+  // 60,000-character tail would build 2.4 MB. Blocks are cut at the last line that fits.
   std::string script;
   for (int i = 0; i < 40; ++i) script += "Text\n";
   std::string line(99, 't');
@@ -253,6 +253,28 @@ TEST_F(ScriptPassTest, TextHtmlStaysBounded) {
   ASSERT_NE(sfx_settings.text_html, nullptr);
   uint32_t length = str_length(sfx_settings.text_html);
   EXPECT_LE(length, static_cast<uint32_t>(TextHtmlLimit));
-  EXPECT_GT(length, static_cast<uint32_t>(TextHtmlLimit) - ScriptBlockSize);
+  EXPECT_GT(length, static_cast<uint32_t>(TextHtmlLimit) - 110);
+  EXPECT_EQ(length, sfx_settings.text_html_length);
   EXPECT_LE(length + 5, sfx_settings.text_html_capacity);
+  EXPECT_EQ(sfx_settings.text_html[length - 1], '\n');
+
+  // Once full, an inline text that does not fit is dropped.
+  std::string before = sfx_settings.text_html;
+  set_script("Text=" + std::string(200, 'i') + "\n");
+  run_script_pass(window_for(ShowText), ShowText);
+  EXPECT_EQ(before, sfx_settings.text_html);
+}
+
+TEST_F(ScriptPassTest, TextSetElsewhereIsMeasuredAgain) {
+  const char outside[] = "intro";
+  sfx_settings.text_html = static_cast<char*>(mem_alloc(sizeof outside));
+  memcpy(sfx_settings.text_html, outside, sizeof outside);
+  set_script("Text=more\nText=end\n");
+  run_script_pass(window_for(ShowText), ShowText);
+  EXPECT_STREQ(sfx_settings.text_html, "intro<br>more<br>end");
+
+  release_text_html();
+  EXPECT_EQ(sfx_settings.text_html, nullptr);
+  run_script_pass(window_for(ShowText), ShowText);
+  EXPECT_STREQ(sfx_settings.text_html, "more<br>end");
 }
