@@ -17,16 +17,19 @@ constexpr int32_t Continue = -1;
 constexpr uint32_t MaxLengthExtra = 16;
 constexpr uint32_t MaxDistanceBits = MaxCodeBits + 14;
 
-// Fast-loop entry assumptions, tested before every symbol:
-//  - at least FastInputMargin bytes remain in the current run. A symbol takes at most four word
+// Fast-loop entry assumptions, tested before every round:
+//  - at least FastInputMargin bytes remain in the current run. A round takes at most four word
 //    refills (32-bit words: before the literal/length code, the length extra bits, the distance
-//    code and the distance extra bits; 64-bit words: two), each reading one word and advancing
-//    less than a word, so no refill reads past input.end;
-//  - window_pos is at most FastOutputLimit, so a literal or a copy of up to 258 bytes ends before
-//    the window end and needs no flush. Longer copies (Deflate64) go through copy_match.
+//    code and the distance extra bits; 64-bit words: three, before the first code, after two
+//    literals and before the distance code), each reading one word and advancing less than a
+//    word, so no refill reads past input.end;
+//  - window_pos is at most FastOutputLimit, so what one round writes (64-bit words: two literals
+//    and a copy of up to 258 bytes, or three literals) ends before the window end and needs no
+//    flush. Longer copies (Deflate64) go through copy_match.
 constexpr uint32_t FastInputMargin = 4 * WordBytes;
 constexpr uint32_t FastMaxCopy = 258;
-constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxCopy - 1;
+constexpr uint32_t FastMaxRound = (WordBits >= 64 ? 2 : 0) + FastMaxCopy;
+constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxRound - 1;
 
 struct Variant {
   const uint16_t* length_base;
@@ -134,30 +137,45 @@ inline void copy8(uint8_t* d, const uint8_t* s) {
   __builtin_memcpy(d, &t, 8);
 }
 
+inline void copy4(uint8_t* d, const uint8_t* s) {
+  uint32_t t;
+  __builtin_memcpy(&t, s, 4);
+  __builtin_memcpy(d, &t, 4);
+}
+
 // Copies n bytes with the result of a byte-by-byte copy from the lowest address up, so that an
 // overlapping source just behind the destination repeats its pattern. Never writes beyond d + n:
 // the bytes after the copy are window history a later distance may still reach.
 // With source and destination at least 8 bytes apart, 8-byte pieces give that result: each piece is
 // read before it is written, and a source piece behind the destination has been written in full
 // before it is read. The last piece is moved back to end exactly at d + n; the bytes it writes twice
-// already hold their final values.
+// already hold their final values (4-byte pieces work the same way for 4 to 7 bytes).
+// A source 1 to 7 bytes behind repeats a period of that many bytes: after the first 8 to 14 bytes
+// (a whole number of periods) the copy goes on from that many bytes back, which is 8 or more.
 inline void copy_forward(uint8_t* d, const uint8_t* s, uint32_t n) {
   uintptr_t gap = d > s ? static_cast<uintptr_t>(d - s) : static_cast<uintptr_t>(s - d);
-  if (gap >= 8 && n >= 8) {
-    uint32_t done = 0;
-    do {
-      copy8(d + done, s + done);
-      done += 8;
-    } while (done + 8 <= n);
-    if (done < n) copy8(d + n - 8, s + n - 8);
-  } else if (gap == 1 && d > s && n >= 8) {
-    uint64_t pattern = 0x0101010101010101ull * *s;
-    uint32_t done = 0;
-    do {
-      __builtin_memcpy(d + done, &pattern, 8);
-      done += 8;
-    } while (done + 8 <= n);
-    if (done < n) __builtin_memcpy(d + n - 8, &pattern, 8);
+  if (gap < 8 && d > s && n >= 16) {
+    uint32_t period = static_cast<uint32_t>(gap) * ((8 + static_cast<uint32_t>(gap) - 1) / static_cast<uint32_t>(gap));
+    for (uint32_t i = 0; i < period; ++i) d[i] = s[i];
+    d += period;
+    n -= period;
+    s = d - period;
+    gap = period;
+  }
+  if (gap >= 8) {
+    if (n >= 8) {
+      uint32_t done = 0;
+      do {
+        copy8(d + done, s + done);
+        done += 8;
+      } while (done + 8 <= n);
+      if (done < n) copy8(d + n - 8, s + n - 8);
+    } else if (n >= 4) {
+      copy4(d, s);
+      copy4(d + n - 4, s + n - 4);
+    } else {
+      while (n--) *d++ = *s++;
+    }
   } else {
     while (n--) *d++ = *s++;
   }
@@ -254,6 +272,27 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
     SFX_REFILL();
     DecodeEntry e = lit[bits & lmask];
     uint32_t op = entry_op(e);
+    if (WordBits >= 64 && op == OpLiteral) {
+      // A 64-bit refill leaves at least 56 bits: room for three literal codes of up to 15 bits.
+      SFX_DROP(entry_bits(e));
+      window[pos++] = static_cast<uint8_t>(entry_value(e));
+      e = lit[bits & lmask];
+      op = entry_op(e);
+      if (op == OpLiteral) {
+        SFX_DROP(entry_bits(e));
+        window[pos++] = static_cast<uint8_t>(entry_value(e));
+        e = lit[bits & lmask];
+        op = entry_op(e);
+        if (op == OpLiteral) {
+          SFX_DROP(entry_bits(e));
+          window[pos++] = static_cast<uint8_t>(entry_value(e));
+          continue;
+        }
+      }
+      // At least 26 bits are left, fewer than a length code and its extra bits may need; a refill
+      // only adds bits above them, so the entry looked up stays valid.
+      if (count < MaxCodeBits + MaxLengthExtra) SFX_REFILL();
+    }
     while (op > OpLiteral) {  // a sub-table, or op 99
       if (op == OpInvalid) {
         result = InflateBadData;

@@ -43,13 +43,13 @@ struct Layout {
   uint32_t eob_length;  // length of symbol 256 when n > 256, else 0: tables end at that depth
 };
 
+// The low `bits` bits of code in reverse order (bits at most 15).
 uint32_t reverse_bits(uint32_t code, uint32_t bits) {
-  uint32_t r = 0;
-  while (bits--) {
-    r = r << 1 | (code & 1);
-    code >>= 1;
-  }
-  return r;
+  // Each nibble reversed: 0001 -> 1000, 0010 -> 0100, ...
+  static const uint8_t nibble[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  uint32_t r = static_cast<uint32_t>(nibble[code & 15]) << 12 | static_cast<uint32_t>(nibble[(code >> 4) & 15]) << 8 |
+               static_cast<uint32_t>(nibble[(code >> 8) & 15]) << 4 | nibble[(code >> 12) & 15];
+  return r >> (16 - bits);
 }
 
 // Width of a new table that starts at `depth` with a code of `first_length` bits: the width that
@@ -188,16 +188,26 @@ int32_t build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, cons
   l.max_width = requested;
   l.eob_length = n > 256 ? lengths[256] : 0;
 
+  // Without codes longer than the root there are no sub-tables to count.
   uint32_t root_width = 0;
-  uint32_t size = place_codes(l, nullptr, &root_width);
+  uint32_t size;
+  if (kmax <= requested && !(l.eob_length && l.eob_length < kmax)) {
+    root_width = kmax;
+    size = 1u << kmax;
+  } else {
+    size = place_codes(l, nullptr, &root_width);
+  }
   if (size > MaxTableEntries) return BuildNoMemory;
   DecodeTable* t = static_cast<DecodeTable*>(mem_alloc(sizeof(DecodeTable) + size * sizeof(DecodeEntry)));
   if (!t) return BuildNoMemory;
   t->root_width = root_width;
   t->size = size;
   DecodeEntry* entries = table_entries(t);
-  DecodeEntry invalid = make_entry(OpInvalid, 0, 0);
-  for (uint32_t i = 0; i < size; ++i) entries[i] = invalid;
+  // A complete code fills every entry of every table; only an incomplete one leaves gaps.
+  if (space > 0) {
+    DecodeEntry invalid = make_entry(OpInvalid, 0, 0);
+    for (uint32_t i = 0; i < size; ++i) entries[i] = invalid;
+  }
   place_codes(l, entries, &root_width);
 
   *table = t;
