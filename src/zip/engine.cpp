@@ -89,7 +89,8 @@ static int32_t process_archive() {
 
 int32_t engine_run() {
   engine_reset();
-  outer_fatal_close = fatal_close_files;
+  // A run left by a fatal exit that did not end the process (a test harness) leaves the hook in.
+  if (fatal_close_files != close_on_fatal) outer_fatal_close = fatal_close_files;
   fatal_close_files = close_on_fatal;
   int32_t status = process_archive();
   engine_release();

@@ -11,10 +11,10 @@
 #include "platform/path.h"
 #include "platform/stream_file.h"
 #include "zip/archive_entry.h"
+#include "zip/walk.h"
 #include "zip/zip_records.h"
 
 class DiskFile;
-struct WalkData;
 
 struct EngineOptions {
   char archive_path[PathCapacity];          // 8-bit path of the archive (the module itself)
@@ -93,8 +93,10 @@ struct EngineState {
   bool first_encrypted;
   PasswordPrompt password_prompt;
 
-  // The walk in progress, so that every block it holds can be freed on any way out.
+  // The walk in progress (points at walk_data while it runs), so that every block it holds can be
+  // freed on any way out, also after a fatal exit that a test harness turns into a return.
   WalkData* walk;
+  WalkData walk_data;
 };
 
 extern EngineState engine_state;

@@ -131,7 +131,7 @@ static void read_batch(WalkData* walk) {
 
 int32_t walk_central_directory() {
   EngineState& e = engine_state;
-  WalkData walk;
+  WalkData& walk = e.walk_data;
   mem_set(&walk, 0, sizeof(walk));
   walk.last_begun = -1;
   e.walk = &walk;
