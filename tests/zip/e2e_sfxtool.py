@@ -253,6 +253,25 @@ def split_volumes():
 
 
 @case
+def split_started_as_module():
+    """The directory is read from setup.exe; every volume, the last one too, by its own name."""
+    c = new_case("split_exe")
+    a, files = fx.split(c)
+    for ext in ("z01", "z02"):
+        os.rename(os.path.join(c, "split." + ext), os.path.join(c, "setup." + ext))
+    os.rename(os.path.join(c, a), os.path.join(c, "setup.zip"))
+    shutil.copy(os.path.join(c, "setup.zip"), os.path.join(c, "setup.exe"))
+    rc, lines = run_tool(c, ["x", "setup.exe", "out"])
+    check(rc == 0 and errors(lines) == [], "rc %d %s" % (rc, errors(lines)))
+    expect_tree(c, files)
+    # The last volume is opened as setup.zip, not as setup.exe.
+    os.remove(os.path.join(c, "setup.zip"))
+    rc, lines = run_tool(c, ["x", "setup.exe", "out2"])
+    check(rc == 2 and any(l.startswith("Cannot open ") and l.endswith("setup.zip") for l in lines),
+          "without setup.zip: rc %d %s" % (rc, lines))
+
+
+@case
 def deflate64_members():
     c = new_case("d64")
     rc, lines = run_tool(c, ["x", fx.deflate64(c), "out"])
@@ -286,7 +305,9 @@ def disk_full():
         return
     c = new_case("full")
     a = fx.big_stored(c)
-    rc, lines = run_tool(c, ["x", a, "out"], fsize=1024 * 1024)
+    # Above the size of anything Wine's server may write meanwhile (its registry files), below the
+    # 10 MB member.
+    rc, lines = run_tool(c, ["x", a, "out"], fsize=8 * 1024 * 1024)
     check(rc == 5, "rc %d %s" % (rc, lines))
     check(errors(lines) == ["Write error in the file big.bin. Probably the disk is full"], "messages %s" % lines)
     check(extracting(lines) == ["big.bin"], "no further member")
