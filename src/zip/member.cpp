@@ -377,9 +377,31 @@ int32_t extract_member() {
   return status;
 }
 
-// A path that could still leave the destination: absolute, with a drive, or with a ".."
-// component. The rules above never produce one; this guards the file calls against a rule that
-// a conversion slipped through.
+static char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
+
+// A component naming a DOS device (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9), also with an
+// extension or trailing spaces: Windows opens the device itself in any folder, so "dir\con.txt"
+// would write to the console or a port instead of into the destination.
+static bool is_device_name(const char* start, uint32_t len) {
+  uint32_t base = 0;
+  while (base < len && start[base] != '.') ++base;
+  while (base > 0 && start[base - 1] == ' ') --base;
+  char up[4];
+  if (base != 3 && base != 4) return false;
+  for (uint32_t i = 0; i < 3; ++i) up[i] = ascii_upper(start[i]);
+  if (base == 3) {
+    static const char names[4][4] = {"CON", "PRN", "AUX", "NUL"};
+    for (const char* n : names)
+      if (up[0] == n[0] && up[1] == n[1] && up[2] == n[2]) return true;
+    return false;
+  }
+  bool port = (up[0] == 'C' && up[1] == 'O' && up[2] == 'M') || (up[0] == 'L' && up[1] == 'P' && up[2] == 'T');
+  return port && start[3] >= '1' && start[3] <= '9';
+}
+
+// A path that could still leave the destination: absolute, with a drive, with a ".." component,
+// or naming a device. The name rules never produce the first three; this guards the file calls
+// against a rule that a conversion slipped through.
 static bool escapes(const char* name) {
   if (is_path_separator(static_cast<uint8_t>(name[0])) || (name[0] && name[1] == ':')) return true;
   const char* p = name;
@@ -392,6 +414,7 @@ static bool escapes(const char* name) {
     uint32_t rest = dots;
     while (rest < len && (start[rest] == ' ' || start[rest] == '.')) ++rest;
     if (dots >= 2 && rest == len) return true;  // "..", ". .", ".. " and the like
+    if (is_device_name(start, len)) return true;
     if (*p) ++p;
   }
   return false;

@@ -152,6 +152,17 @@ def unsafe_names():
 
 
 @case
+def device_names():
+    c = new_case("devices")
+    a = fx.device_names(c)
+    rc, lines = run_tool(c, ["x", a, "out"])
+    check(rc == 9, "rc %d" % rc)  # refused members: status 52, "Cannot create"
+    check(errors(lines) == ["Cannot create %s" % n for n in fx.DEVICE_REFUSED], "%s" % errors(lines))
+    expect_tree(c, fx.DEVICE_RESULTS)
+    expect_only(c, [a])
+
+
+@case
 def zip64_end_record():
     c = new_case("zip64")
     a = fx.zip64(c)

@@ -110,6 +110,20 @@ UNSAFE_RESULTS = {
 }
 
 
+def device_names(folder):
+    """Members named after DOS devices, which Windows would open instead of a file."""
+    name = "devices.zip"
+    with zipfile.ZipFile(os.path.join(folder, name), "w") as z:
+        for n in DEVICE_MEMBERS:
+            z.writestr(zipfile.ZipInfo(n, DOS_2001), b"content of " + n.encode())
+    return name
+
+
+DEVICE_MEMBERS = ["CON", "dir/nul.txt", "Lpt1 .log", "aux", "COM10.txt", "console.txt", "com0"]
+DEVICE_REFUSED = ["CON", "dir\\nul.txt", "Lpt1 .log", "aux"]
+DEVICE_RESULTS = {n: b"content of " + n.encode() for n in ["COM10.txt", "console.txt", "com0"]}
+
+
 def zip64(folder):
     """zipfile's forced Zip64 local headers; Zip64 end record whose end record holds the markers."""
     name = "zip64.zip"
