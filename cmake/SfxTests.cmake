@@ -54,7 +54,7 @@ endfunction()
 #                      fuzz/corpus/<name> once (host.replay.<name>, asan.replay.<name>)
 # and the host tree registers fuzz.<name>: a short libFuzzer run (SFX_FUZZ_SECONDS) over a scratch
 # copy of the corpus; a crash, leak, timeout or sanitizer report fails it.
-set(SFX_FUZZ_SECONDS 45 CACHE STRING "seconds each fuzz target runs in the test suite")
+set(SFX_FUZZ_SECONDS 60 CACHE STRING "seconds each fuzz target runs in the test suite")
 
 function(sfx_add_fuzz_target name)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
