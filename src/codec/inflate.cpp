@@ -80,10 +80,18 @@ bool next_run(Inflater* z) {
   return more;
 }
 
-// Takes whole bytes until at least n bits are there or the input has ended.
-void need_bits(Inflater* z, uint32_t n) {
+// Takes whole bytes until at least n bits (at most 16) are there or the input has ended: a word
+// at once while the run holds one (as the fast loop refills), else byte by byte.
+inline void need_bits(Inflater* z, uint32_t n) {
+  if (z->bit_count >= n) return;
+  InflateSource& in = z->input;
+  if (static_cast<uintptr_t>(in.end - in.next) >= WordBytes) {
+    z->bit_buffer |= load_word(in.next) << z->bit_count;
+    in.next += (WordBits - 1 - z->bit_count) >> 3;
+    z->bit_count |= WordBits - 8;
+    return;
+  }
   while (z->bit_count < n) {
-    InflateSource& in = z->input;
     if (in.next == in.end && !next_run(z)) return;
     z->bit_buffer |= static_cast<BitBuffer>(*in.next++) << z->bit_count;
     z->bit_count += 8;
@@ -404,9 +412,7 @@ int32_t copy_stored_block(Inflater* z) {
     uint32_t n = static_cast<uint32_t>(in.end - in.next);
     if (n > length) n = length;
     if (n > InflateWindowSize - z->window_pos) n = InflateWindowSize - z->window_pos;
-    uint8_t* d = window + z->window_pos;
-    const uint8_t* s = in.next;
-    for (uint32_t done = 0; done < n; ++done) d[done] = s[done];
+    copy_forward(window + z->window_pos, in.next, n);  // the run and the window do not overlap
     in.next += n;
     z->window_pos += n;
     length -= n;

@@ -43,15 +43,6 @@ struct Layout {
   uint32_t eob_length;  // length of symbol 256 when n > 256, else 0: tables end at that depth
 };
 
-// The low `bits` bits of code in reverse order (bits at most 15).
-uint32_t reverse_bits(uint32_t code, uint32_t bits) {
-  // Each nibble reversed: 0001 -> 1000, 0010 -> 0100, ...
-  static const uint8_t nibble[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-  uint32_t r = static_cast<uint32_t>(nibble[code & 15]) << 12 | static_cast<uint32_t>(nibble[(code >> 4) & 15]) << 8 |
-               static_cast<uint32_t>(nibble[(code >> 8) & 15]) << 4 | nibble[(code >> 12) & 15];
-  return r >> (16 - bits);
-}
-
 // Width of a new table that starts at `depth` with a code of `first_length` bits: the width that
 // code needs, widened one bit at a time while the code space left at the next length is not filled
 // by the codes of that length still to be placed, up to min(kmax - depth, max_width); then cut so
@@ -76,36 +67,32 @@ DecodeEntry symbol_entry(const Layout& l, uint32_t symbol, uint32_t bits) {
 }
 
 // Places every code in canonical order. With `out` null it only adds up the entries the tables
-// need; otherwise it fills them (out has been set to op 99 throughout). Returns the entry count, or
-// a value above MaxTableEntries when the block would be too large for 16-bit links.
+// need; otherwise it fills them (out has been set to op 99 throughout unless the code is complete).
+// Returns the entry count, or a value above MaxTableEntries when the block would be too large for
+// 16-bit links.
+// `huff` is the current code bit-reversed, the way the input presents it: its low d bits are the
+// code's first d bits, which index the table chain down to depth d. Stepping it to the next code
+// is an increment from the top bit down; the canonical order makes the next length's first code
+// this one plus 1 with zeros appended, which the reversed form gives for free.
 uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
   uint32_t remaining[MaxCodeBits + 1];
-  uint32_t next_code[MaxCodeBits + 1];
-  uint32_t code = 0;
-  remaining[0] = 0;
-  next_code[0] = 0;
-  for (uint32_t len = 1; len <= MaxCodeBits; ++len) {
-    code = (code + l.count[len - 1]) << 1;
-    next_code[len] = code;
-    remaining[len] = l.count[len];
-  }
+  for (uint32_t len = 0; len <= MaxCodeBits; ++len) remaining[len] = l.count[len];
   Level levels[MaxCodeBits + 1];
-  uint32_t first_length = l.lengths[l.sorted[0]];
-  levels[0] = Level{0, table_width(l, remaining, 0, first_length), 0, 0};
-  *root_width = levels[0].width;
-  uint32_t total = 1u << levels[0].width;
+  levels[0] = Level{0, table_width(l, remaining, 0, l.lengths[l.sorted[0]]), 0, 0};
+  const uint32_t root = levels[0].width;
+  *root_width = root;
+  uint32_t total = 1u << root;
   uint32_t top = 0;  // deepest level still open
+  uint32_t huff = 0;
 
   for (uint32_t i = 0; i < l.used; ++i) {
     uint32_t symbol = l.sorted[i];
     uint32_t len = l.lengths[symbol];
-    uint32_t c = next_code[len]++;  // the canonical code, most significant bit first
     uint32_t k = 0;
-    for (;;) {
+    while (len > levels[k].depth + levels[k].width) {
       const Level& at = levels[k];
-      if (len <= at.depth + at.width) break;
       uint32_t depth = at.depth + at.width;
-      uint32_t prefix = c >> (len - depth);
+      uint32_t prefix = huff & ((1u << depth) - 1);
       if (top > k && levels[k + 1].prefix == prefix) {
         ++k;
         continue;
@@ -114,10 +101,7 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
       uint32_t offset = total;
       total += 1u << width;
       if (total > MaxTableEntries) return total;
-      if (out) {
-        uint32_t index = reverse_bits(prefix & ((1u << at.width) - 1), at.width);
-        out[at.offset + index] = make_entry(OpLinkBase + width, at.width, offset);
-      }
+      if (out) out[at.offset + (prefix >> at.depth)] = make_entry(OpLinkBase + width, at.width, offset);
       levels[k + 1] = Level{depth, width, offset, prefix};
       top = ++k;
     }
@@ -127,9 +111,13 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
       uint32_t bits = len - at.depth;
       DecodeEntry e = symbol_entry(l, symbol, bits);
       uint32_t size = 1u << at.width;
-      for (uint32_t index = reverse_bits(c & ((1u << bits) - 1), bits); index < size; index += 1u << bits)
-        out[at.offset + index] = e;
+      DecodeEntry* table = out + at.offset;
+      for (uint32_t index = (huff & ((1u << len) - 1)) >> at.depth; index < size; index += 1u << bits)
+        table[index] = e;
     }
+    uint32_t step = 1u << (len - 1);
+    while (huff & step) step >>= 1;
+    huff = step ? (huff & (step - 1)) + step : 0;
   }
   return total;
 }
