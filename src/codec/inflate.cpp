@@ -18,18 +18,19 @@ constexpr uint32_t MaxLengthExtra = 16;
 constexpr uint32_t MaxDistanceBits = MaxCodeBits + 14;
 
 // Fast-loop entry assumptions, tested before every round:
-//  - at least FastInputMargin bytes remain in the current run. A round takes at most four word
-//    refills (32-bit words: before the literal/length code, the length extra bits, the distance
-//    code and the distance extra bits; 64-bit words: three, before the first code, after two
-//    literals and before the distance code), each reading one word and advancing less than a
-//    word, so no refill reads past input.end;
-//  - window_pos is at most FastOutputLimit, so what one round writes (64-bit words: two literals
-//    and a copy of up to 258 bytes, or three literals) ends before the window end and needs no
-//    flush. Longer copies (Deflate64) go through copy_match.
+//  - at least FastInputMargin bytes remain in the current run. A round (up to three literals, or
+//    one copy) takes at most four word refills (32-bit words: before the length extra bits, the
+//    distance code, the distance extra bits and for the next round; 64-bit words: two or three),
+//    each reading one word and advancing less than a word, so no refill reads past input.end;
+//  - window_pos is at most FastOutputLimit, so what one round writes (three literals or a copy of
+//    up to 258 bytes) ends before the window end and needs no flush. Longer copies (Deflate64)
+//    go through copy_match.
 constexpr uint32_t FastInputMargin = 4 * WordBytes;
 constexpr uint32_t FastMaxCopy = 258;
-constexpr uint32_t FastMaxRound = (WordBits >= 64 ? 2 : 0) + FastMaxCopy;
-constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxRound - 1;
+constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxCopy - 1;
+// Bits a round needs before it starts: a literal/length code, plus on 64-bit words the extra bits
+// of a length (on 32-bit words those are refilled for separately).
+constexpr uint32_t RoundBits = WordBits >= 64 ? MaxCodeBits + MaxLengthExtra : MaxCodeBits;
 
 struct Variant {
   const uint16_t* length_base;
@@ -50,7 +51,10 @@ struct EmptyTable {
 };
 const EmptyTable no_distance_code = {{0, 1}, OpInvalid << 8};
 
-inline BitBuffer low_bits(BitBuffer value, uint32_t n) { return value & ((static_cast<BitBuffer>(1) << n) - 1); }
+// The low n bits (n at most 16): a table load instead of a variable shift.
+const uint32_t bit_masks[17] = {0,     1,     3,     7,      15,     31,     63,     127,   255,
+                                0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+inline BitBuffer low_bits(BitBuffer value, uint32_t n) { return value & bit_masks[n]; }
 
 inline BitBuffer load_word(const uint8_t* p) {
   BitBuffer w;
@@ -189,6 +193,31 @@ inline void copy_forward(uint8_t* d, const uint8_t* s, uint32_t n) {
   }
 }
 
+// The fast loop's copy of a match whose source lies `distance` bytes behind d inside the window (no
+// wrap): as copy_forward, with the distance known and n at least 3 (the shortest match).
+inline void copy_back(uint8_t* d, uint32_t distance, uint32_t n) {
+  const uint8_t* s = d - distance;
+  if (distance >= 8) {
+    if (n >= 8) {
+      uint32_t done = 0;
+      do {
+        copy8(d + done, s + done);
+        done += 8;
+      } while (done + 8 <= n);
+      if (done < n) copy8(d + n - 8, s + n - 8);
+    } else if (n >= 4) {
+      copy4(d, s);
+      copy4(d + n - 4, s + n - 4);
+    } else {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+    }
+  } else {
+    copy_forward(d, s, n);
+  }
+}
+
 // A copy of `length` bytes from `distance` back, in pieces that end at the window end: each piece
 // is min(remaining, window size - max(source, window_pos)) bytes; a full window is flushed.
 int32_t copy_match(Inflater* z, uint32_t distance, uint32_t length) {
@@ -276,30 +305,33 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
     count -= (n);    \
   } while (0)
 
+  // Each round starts with `e`, the literal/length entry at the current bits, and with enough bits
+  // for its code and the extra bits of a length (RoundBits).
+  SFX_REFILL();
+  DecodeEntry e = lit[bits & lmask];
   do {
-    SFX_REFILL();
-    DecodeEntry e = lit[bits & lmask];
     uint32_t op = entry_op(e);
-    if (WordBits >= 64 && op == OpLiteral) {
-      // A 64-bit refill leaves at least 56 bits: room for three literal codes of up to 15 bits.
+    if (op == OpLiteral) {
       SFX_DROP(entry_bits(e));
       window[pos++] = static_cast<uint8_t>(entry_value(e));
-      e = lit[bits & lmask];
-      op = entry_op(e);
-      if (op == OpLiteral) {
+      if (WordBits >= 64) {
+        // A 64-bit refill leaves at least 56 bits: room for three literal codes of up to 15 bits.
+        e = lit[bits & lmask];
+        if (entry_op(e) != OpLiteral) goto refilled;
         SFX_DROP(entry_bits(e));
         window[pos++] = static_cast<uint8_t>(entry_value(e));
         e = lit[bits & lmask];
-        op = entry_op(e);
-        if (op == OpLiteral) {
-          SFX_DROP(entry_bits(e));
-          window[pos++] = static_cast<uint8_t>(entry_value(e));
-          continue;
-        }
+        if (entry_op(e) != OpLiteral) goto refilled;
+        SFX_DROP(entry_bits(e));
+        window[pos++] = static_cast<uint8_t>(entry_value(e));
       }
-      // At least 26 bits are left, fewer than a length code and its extra bits may need; a refill
-      // only adds bits above them, so the entry looked up stays valid.
-      if (count < MaxCodeBits + MaxLengthExtra) SFX_REFILL();
+      SFX_REFILL();
+      e = lit[bits & lmask];
+      continue;
+    refilled:
+      // A refill only adds bits above those the entry was looked up with, so it stays valid.
+      if (count < RoundBits) SFX_REFILL();
+      continue;
     }
     while (op > OpLiteral) {  // a sub-table, or op 99
       if (op == OpInvalid) {
@@ -313,6 +345,8 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
     SFX_DROP(entry_bits(e));
     if (op == OpLiteral) {
       window[pos++] = static_cast<uint8_t>(entry_value(e));
+      SFX_REFILL();
+      e = lit[bits & lmask];
       continue;
     }
     if (op > OpExtraMax) {
@@ -343,11 +377,15 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
     if (WordBits < 64 && count < op) SFX_REFILL();
     uint32_t distance = entry_value(e) + static_cast<uint32_t>(low_bits(bits, op));
     SFX_DROP(op);
+    SFX_REFILL();
+    e = lit[bits & lmask];  // the next round's entry, looked up while the copy runs
 
     if (length <= FastMaxCopy) {
       uint32_t src = (pos - distance) & WindowMask;
       uint8_t* d = window + pos;
-      if (src < pos || InflateWindowSize - src >= length) {
+      if (src < pos) {
+        copy_back(d, distance, length);
+      } else if (InflateWindowSize - src >= length) {
         copy_forward(d, window + src, length);
       } else {  // the source runs into the window end: the rest comes from its start
         uint32_t first = InflateWindowSize - src;
