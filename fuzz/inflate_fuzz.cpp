@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (r == Z_STREAM_END) {
     inflate_fuzz::Run ours = inflate_fuzz::decode(data + 1, size - 1, false, 0);
     if (ours.result != 0 || ours.output.size() != produced ||
-        memcmp(ours.output.data(), expected.data(), produced) != 0)
+        (produced && memcmp(ours.output.data(), expected.data(), produced) != 0))
       abort();
   }
   return 0;

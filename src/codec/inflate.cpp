@@ -149,6 +149,12 @@ inline void copy8(uint8_t* d, const uint8_t* s) {
   __builtin_memcpy(d, &t, 8);
 }
 
+inline void copy16(uint8_t* d, const uint8_t* s) {
+  uint64_t t[2];
+  __builtin_memcpy(t, s, 16);
+  __builtin_memcpy(d, t, 16);
+}
+
 inline void copy4(uint8_t* d, const uint8_t* s) {
   uint32_t t;
   __builtin_memcpy(&t, s, 4);
@@ -174,7 +180,14 @@ inline void copy_forward(uint8_t* d, const uint8_t* s, uint32_t n) {
     s = d - period;
     gap = period;
   }
-  if (gap >= 8) {
+  if (gap >= 16 && n >= 16) {  // stored data and long matches: the same with 16-byte pieces
+    uint32_t done = 0;
+    do {
+      copy16(d + done, s + done);
+      done += 16;
+    } while (done + 16 <= n);
+    if (done < n) copy16(d + n - 16, s + n - 16);
+  } else if (gap >= 8) {
     if (n >= 8) {
       uint32_t done = 0;
       do {
