@@ -328,8 +328,9 @@ std::vector<Case> failure_cases() {
 
 TEST(Inflate, FailureTable) {
   for (const Case& c : failure_cases()) {
-    Outcome o = decode_all(c.stream, c.d64, c.name);
-    EXPECT_EQ(o.run.result, c.result) << c.name;
+    std::string label = std::string(c.name) + (c.d64 ? " (Deflate64)" : " (Deflate)");
+    Outcome o = decode_all(c.stream, c.d64, label);
+    EXPECT_EQ(o.run.result, c.result) << label;
   }
 }
 
