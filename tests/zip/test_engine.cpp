@@ -350,4 +350,49 @@ TEST_F(Engine, FullDiskEndsTheRun) {
 }
 #endif
 
+
+TEST_F(Engine, VolumeLabelDotAndFolderAttribute) {
+  // A volume label made on host 0 loses the dot at its ninth byte; on host 3 the attribute bit
+  // means nothing and the name stays. A host 0 member with the folder attribute is a folder even
+  // without a trailing slash.
+  TestMember label;
+  label.name = "ABCDEFGH.IJK";
+  label.host = 0;
+  label.external = 0x08;
+  label.data = "label";
+  TestMember unix_label = label;
+  unix_label.name = "ABCDEFGH.IJL";
+  unix_label.host = 3;
+  TestMember docs;
+  docs.name = "docs";
+  docs.host = 0;
+  docs.external = 0x10;
+  EXPECT_EQ(run(build_zip({label, unix_label, docs})), Ok);
+  EXPECT_EQ(out("ABCDEFGHIJK"), "label");
+  EXPECT_EQ(out("ABCDEFGH.IJL"), "label");
+  DirEntry e;
+  ASSERT_TRUE(find_entry(dir.path("out\\docs").c_str(), nullptr, &e));
+  EXPECT_TRUE(e.is_folder);
+  EXPECT_TRUE(errors().empty());
+}
+
+TEST_F(Engine, EndRecordFoundForEveryFinalBlockLength) {
+  // Archive sizes of 3 x 8,192 + t: the final partial block is searched only from t = 19 on, a
+  // record that straddles into it (t of 1 to 3) is found through the carry bytes, and one ending
+  // exactly at a block end (t = 0) is found in the last whole block.
+  for (size_t tail = 0; tail < 40; ++tail) {
+    TestMember p;
+    p.name = "pad.bin";
+    p.data = std::string(8192 * 2, 'z');
+    p.data += std::string(8192 * 3 + tail - build_zip({p}).size(), 'y');
+    std::string zip = build_zip({p});
+    ASSERT_EQ(zip.size() % 8192, tail);
+    lines.clear();
+    EXPECT_EQ(run(zip), Ok) << tail;
+    EXPECT_EQ(out("pad.bin"), p.data) << tail;
+    EXPECT_TRUE(errors().empty()) << tail;
+    std::filesystem::remove(dir.native_path("out\\pad.bin"));
+  }
+}
+
 }  // namespace
