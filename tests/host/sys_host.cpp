@@ -129,14 +129,32 @@ static bool is_1252(uint32_t code_page) { return code_page == 1252 || (code_page
 // Converts one run with iconv; returns 0 or the errno of the failure.
 static int convert(const char* from, const char* to, const char* src, size_t src_bytes, char* dst, size_t dst_bytes,
                    size_t* written) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+  // Descriptors are kept per pair of names (the names are string literals of iconv_name): opening
+  // one loads the conversion tables, which made every name conversion of a long walk cost several
+  // system calls.
+  struct Pair {
+    const char* from;
+    const char* to;
+    iconv_t cd;
+  };
+  static Pair pairs[16];
+  static uint32_t pair_count;
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  bool cached = false;
+  for (uint32_t i = 0; i < pair_count && !cached; ++i)
+    if (pairs[i].from == from && pairs[i].to == to) cd = pairs[i].cd, cached = true;
+  if (!cached) {
+    cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
+    if (pair_count < 16) pairs[pair_count++] = {from, to, cd}, cached = true;
+  }
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
   char* in = const_cast<char*>(src);
   char* out = dst;
   size_t in_left = src_bytes, out_left = dst_bytes;
   size_t r = iconv(cd, &in, &in_left, &out, &out_left);
   int err = r == static_cast<size_t>(-1) ? errno : 0;
-  iconv_close(cd);
+  if (!cached) iconv_close(cd);
   *written = dst_bytes - out_left;
   return err;
 }
@@ -721,6 +739,22 @@ SysHandle find_first(const std::string& windows_pattern) {
   if (!folder_exists(host_folder)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
   if (mask.empty()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
   std::u16string mask16 = utf8_to_utf16(mask);
+  // A plain name that exists with exactly this spelling needs no listing (the engine looks up
+  // every member it writes, and listing a growing folder each time made long walks quadratic);
+  // other spellings fall through to the case-insensitive listing below.
+  if (mask.find_first_of("*?") == std::string::npos) {
+    struct stat st;
+    std::string full = host_folder + (host_folder.back() == '/' ? "" : "/") + mask;
+    if (stat(full.c_str(), &st) == 0) {
+      HostSearch* search = new HostSearch{{}, 0};
+      search->entries.push_back(HostFoundEntry{mask16, attributes_of(st),
+                                               S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size),
+                                               to_file_time(st.st_mtim), to_file_time(st.st_atim),
+                                               to_file_time(st.st_mtim)});
+      open_searches().insert(search);
+      return reinterpret_cast<SysHandle>(search);
+    }
+  }
   DIR* dir = opendir(host_folder.c_str());
   if (!dir) return last_error = errno_to_error(errno, host_folder), SysInvalidHandle;
   HostSearch* search = new HostSearch{{}, 0};
