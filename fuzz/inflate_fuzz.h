@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec/inflate.h"
+#include "../tests/codec/inflate_test_support.h"  // MemoryInput, memory_refill
 
 namespace inflate_fuzz {
 
@@ -22,23 +23,6 @@ struct Run {
   std::vector<uint8_t> output;
   std::vector<uint32_t> writes;
 };
-
-struct Input {
-  const uint8_t* data;
-  size_t size;
-  size_t pos;
-  size_t chunk;
-};
-
-inline bool refill(InflateSource* s) {
-  Input* in = static_cast<Input*>(s->context);
-  if (in->pos == in->size) return false;
-  size_t n = in->size - in->pos < in->chunk ? in->size - in->pos : in->chunk;
-  s->next = in->data + in->pos;
-  s->end = s->next + n;
-  in->pos += n;
-  return true;
-}
 
 inline int32_t write(void* context, const uint8_t* data, uint32_t size) {
   Run* r = static_cast<Run*>(context);
@@ -52,10 +36,10 @@ inline Run decode(const uint8_t* data, size_t size, bool deflate64, size_t chunk
   Run run{-1, {}, {}};
   std::vector<uint8_t> window(InflateWindowSize);
   Inflater z{};
-  Input in{data, size, 0, chunk ? chunk : size + 1};
+  MemoryInput in{data, size, 0, chunk ? chunk : size + 1};
   z.output_window = window.data();
   z.input.next = z.input.end = data;
-  z.input.refill = refill;
+  z.input.refill = memory_refill;
   z.input.context = &in;
   z.write_output = write;
   z.write_context = &run;
