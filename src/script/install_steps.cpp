@@ -1,0 +1,3 @@
+#include "script/install_steps.h"
+
+InstallSteps install_steps;
