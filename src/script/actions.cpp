@@ -1,3 +1,5 @@
 #include "script/actions.h"
 
 ScriptActions script_actions;
+
+ScriptWindow main_dialog;

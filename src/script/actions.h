@@ -31,3 +31,7 @@ struct ScriptActions {
 };
 
 extern ScriptActions script_actions;
+
+// The start dialog while it runs: set by the dialog when it initialises, null again once it has
+// ended. The actions that wait for a started program hide it meanwhile.
+extern ScriptWindow main_dialog;

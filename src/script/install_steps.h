@@ -23,7 +23,9 @@ struct InstallSteps {
   // Teardown: removes the current directory when it is a temporary folder this process made.
   void (*remove_temp_folder)();
   // Teardown: waits for the elevated second instance, if one was started. Returns true and its
-  // exit code in `code` when there was one.
+  // exit code in `code` when there was one. A first instance that recorded no code of its own ends
+  // with the child's: the caller waits for the first instance, and a failed elevated installation
+  // must not be reported to it as success.
   bool (*wait_elevated_child)(uint32_t* code);
 };
 
