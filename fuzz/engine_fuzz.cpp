@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "app/frontend.h"
-#include "app/exit_status.h"
 #include "host_seam.h"
+#include "platform/exit_status.h"
 #include "platform/str.h"
-#include "ui/stop_state.h"
 #include "zip/engine.h"
+#include "zip/frontend.h"
 #include "zip/selection.h"
+#include "zip/stop_state.h"
 
 namespace fs = std::filesystem;
 

@@ -3,12 +3,14 @@
 // before anything reads them.
 #include <windows.h>
 
-#include "app/exit_status.h"
 #include "app/sfx_main.h"
 #include "platform/dbcs.h"
+#include "platform/exit_status.h"
+#include "zip/report.h"
 
 extern "C" __attribute__((force_align_arg_pointer, noreturn)) void sfx_entry() {
   dbcs_table_fill();
   reset_exit_status();
+  install_fatal_reporting();
   sfx_main();
 }

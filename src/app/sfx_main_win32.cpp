@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "app/exit_status.h"
 #include "app/sfx_main.h"
 #include "platform/dbcs.h"
+#include "platform/exit_status.h"
 
 void sfx_main() {
   dbcs_table_fill();

@@ -1,7 +1,7 @@
 #include "codec/inflate.h"
 
-#include "ui/info_log.h"
-#include "ui/stop_state.h"
+#include "zip/info_log.h"
+#include "zip/stop_state.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 // Tests, fuzz targets and benchmarks drive the same code over memory: a run over the whole stream
 // and a refill that returns false (or hands out chunks).
 //
-// Between blocks the decoder tests `stop_state` (ui/stop_state.h) and then reports progress with
-// on_progress(taken, compressed_size, progress_base + taken, archive_size) (ui/info_log.h), where
+// Between blocks the decoder tests `stop_state` (zip/stop_state.h) and then reports progress with
+// on_progress(taken, compressed_size, progress_base + taken, archive_size) (zip/info_log.h), where
 // taken counts the compressed bytes taken from the input so far.
 #pragma once
 

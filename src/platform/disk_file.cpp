@@ -1,7 +1,7 @@
 #include "platform/disk_file.h"
 
-#include "app/report.h"
 #include "platform/codepage.h"
+#include "platform/fatal.h"
 #include "platform/file_system.h"
 #include "platform/file_table.h"
 #include "platform/str.h"
@@ -79,11 +79,9 @@ int32_t DiskFile::read_raw(void* buffer, uint32_t count) {
 }
 
 int32_t DiskFile::read(void* buffer, uint32_t count) {
-  for (;;) {
-    int32_t n = read_raw(buffer, count);
-    if (n != -1 || !report_errors) return n;
-    if (!ask_retry_read(name)) fatal_read_error(name);
-  }
+  int32_t n = read_raw(buffer, count);
+  if (n == -1 && report_errors) fatal_read_error(name);  // a failed read is never retried
+  return n;
 }
 
 bool DiskFile::seek_raw(int64_t offset, SeekOrigin origin) {

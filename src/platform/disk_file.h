@@ -6,7 +6,7 @@
 //
 // Fatal rule: while `report_errors` is set, a failed read, seek, position query or close reports
 // its message and ends the process with exit code 2 (fatal_read_error, fatal_seek_error,
-// fatal_close_error of app/report.h); those operations then never return to the caller.
+// fatal_close_error of platform/fatal.h); those operations then never return to the caller.
 // `report_errors` is cleared only by close_all_files, so the fatal path never re-enters itself.
 #pragma once
 

@@ -1,7 +1,7 @@
 #include "platform/file_table.h"
 
-#include "app/report.h"
 #include "platform/disk_file.h"
+#include "platform/fatal.h"
 
 DiskFile* open_file_table[OpenFileSlots];
 uint32_t closing_all;

@@ -14,7 +14,7 @@ enum : uint32_t { OpenFileSlots = 256 };
 extern DiskFile* open_file_table[OpenFileSlots];
 extern uint32_t closing_all;  // above 0 only while close_all_files runs
 
-// Also installs close_all_files on the fatal path (app/report.h) the first time.
+// Also installs close_all_files on the fatal path (platform/fatal.h) the first time.
 void register_open_file(DiskFile* file);
 void unregister_open_file(DiskFile* file);
 // For each registered file in slot order: clears its `report_errors`, then close_and_delete() when

@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "app/report.h"
 #include "codec/zip_crypto.h"
 #include "platform/disk_file.h"
 #include "platform/mem.h"
 #include "platform/str.h"
+#include "zip/report.h"
 
 void volume_extension(int32_t k, char* out) {
   str_format(out, k < 99 ? "z%02d" : "z%03d", k + 1);

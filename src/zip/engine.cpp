@@ -1,17 +1,17 @@
 #include "zip/engine.h"
 
-#include "app/exit_status.h"
-#include "app/report.h"
+#include "platform/exit_status.h"
+#include "platform/file_table.h"
 #include "platform/mem.h"
 #include "platform/str.h"
-#include "platform/file_table.h"
 #include "platform/wstr.h"
-#include "ui/info_log.h"
-#include "ui/stop_state.h"
 #include "zip/archive_input.h"
+#include "zip/info_log.h"
 #include "zip/locate.h"
 #include "zip/member.h"
 #include "zip/password.h"
+#include "zip/report.h"
+#include "zip/stop_state.h"
 #include "zip/walk.h"
 
 EngineState engine_state;
@@ -89,6 +89,7 @@ static int32_t process_archive() {
 
 int32_t engine_run() {
   engine_reset();
+  install_fatal_reporting();
   // A run left by a fatal exit that did not end the process (a test harness) leaves the hook in.
   if (fatal_close_files != close_on_fatal) outer_fatal_close = fatal_close_files;
   fatal_close_files = close_on_fatal;

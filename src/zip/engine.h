@@ -1,7 +1,7 @@
 // The extraction engine's entry. Before a run the caller fills engine_options and the include
 // list of the selection (the module: the single mask "*") and makes the destination the current
-// directory. The run reports through the information log (ui/info_log.h) and the front end's
-// questions (app/frontend.h), records its exit code (app/exit_status.h) and returns its status.
+// directory. The run reports through the information log (zip/info_log.h) and the front end's
+// questions (zip/frontend.h), records its exit code (platform/exit_status.h) and returns its status.
 #pragma once
 
 #include <stdint.h>

@@ -23,6 +23,9 @@ enum EngineStatus : int32_t {
   AllWrongPassword = 82,
 };
 
+// The process exit code (platform/exit_status.h) that a run ending with `status` records.
+uint32_t engine_status_to_exit_code(int32_t status);
+
 inline void raise_status(int32_t* status, int32_t value) {
   if (value > *status) *status = value;
 }

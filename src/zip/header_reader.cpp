@@ -2,12 +2,12 @@
 
 #include "platform/dbcs.h"
 #include "platform/mem.h"
+#include "platform/message_text.h"
 #include "platform/str.h"
 #include "platform/sys.h"
 #include "res/message_ids.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
 #include "zip/archive_input.h"
+#include "zip/info_log.h"
 
 int32_t read_central_header() {
   EngineState& e = engine_state;

@@ -1,14 +1,14 @@
 #include "zip/locate.h"
 
-#include "app/report.h"
 #include "platform/dir_scan.h"
 #include "platform/disk_file.h"
 #include "platform/mem.h"
+#include "platform/message_text.h"
 #include "res/message_ids.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
 #include "zip/archive_input.h"
 #include "zip/engine_status.h"
+#include "zip/info_log.h"
+#include "zip/report.h"
 #include "zip/walk.h"
 
 static void report_corrupt() { report_error(nullptr, message_text(MsgArchiveCorrupt)); }

@@ -1,7 +1,5 @@
 #include "zip/member.h"
 
-#include "app/frontend.h"
-#include "app/report.h"
 #include "codec/crc32.h"
 #include "codec/inflate.h"
 #include "platform/calendar_time.h"
@@ -11,19 +9,21 @@
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
 #include "platform/mem.h"
+#include "platform/message_text.h"
 #include "platform/path.h"
 #include "platform/str.h"
 #include "platform/wstr.h"
 #include "res/message_ids.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
-#include "ui/stop_state.h"
 #include "zip/archive_input.h"
 #include "zip/engine_state.h"
 #include "zip/engine_status.h"
+#include "zip/frontend.h"
 #include "zip/header_reader.h"
+#include "zip/info_log.h"
 #include "zip/locate.h"
 #include "zip/password.h"
+#include "zip/report.h"
+#include "zip/stop_state.h"
 
 enum : uint32_t {
   PresizeLimit = 100000000,

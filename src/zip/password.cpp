@@ -1,12 +1,12 @@
 #include "zip/password.h"
 
-#include "app/frontend.h"
 #include "codec/zip_crypto.h"
 #include "platform/mem.h"
 #include "platform/str.h"
 #include "platform/sys.h"
 #include "zip/archive_input.h"
 #include "zip/engine_state.h"
+#include "zip/frontend.h"
 
 int32_t test_password(const uint8_t* header, const char* password) {
   EngineState& e = engine_state;

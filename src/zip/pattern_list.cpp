@@ -1,9 +1,9 @@
 #include "zip/pattern_list.h"
 
-#include "app/report.h"
 #include "platform/mem.h"
 #include "platform/str.h"
 #include "platform/wstr.h"
+#include "zip/report.h"
 
 // Makes room for `needed` items of `item_size` bytes; growth is capacity + capacity / 4 + 32 or
 // the need, whichever is larger.

@@ -1,11 +1,11 @@
 #include "zip/selection.h"
 
-#include "app/report.h"
 #include "platform/mem.h"
 #include "platform/path.h"
 #include "platform/str.h"
 #include "platform/wildcard.h"
 #include "platform/wstr.h"
+#include "zip/report.h"
 
 SelectionLists selection_lists;
 

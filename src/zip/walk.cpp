@@ -1,22 +1,22 @@
 #include "zip/walk.h"
 
-#include "app/report.h"
 #include "platform/codepage.h"
 #include "platform/dbcs.h"
 #include "platform/disk_file.h"
 #include "platform/mem.h"
+#include "platform/message_text.h"
 #include "platform/path.h"
 #include "platform/str.h"
 #include "res/message_ids.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
-#include "ui/stop_state.h"
 #include "zip/archive_input.h"
 #include "zip/engine_state.h"
 #include "zip/engine_status.h"
 #include "zip/header_reader.h"
+#include "zip/info_log.h"
 #include "zip/member.h"
+#include "zip/report.h"
 #include "zip/selection.h"
+#include "zip/stop_state.h"
 
 void walk_release(WalkData* walk) {
   mem_free(walk->entries);

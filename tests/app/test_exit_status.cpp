@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/exit_status.h"
+#include "platform/exit_status.h"
+#include "zip/engine_status.h"
 
 TEST(RecordExitCode, PrecedenceTable) {
   struct Case {

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/frontend.h"
-#include "app/report.h"
+#include "platform/exit_status.h"
+#include "platform/message_text.h"
 #include "platform/sys.h"
 #include "res/message_ids.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
-#include "ui/stop_state.h"
+#include "zip/frontend.h"
+#include "zip/info_log.h"
+#include "zip/report.h"
+#include "zip/stop_state.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/frontend.h"
 #include "inflate_test_support.h"
 #include "test_support.h"
-#include "ui/stop_state.h"
+#include "zip/frontend.h"
+#include "zip/stop_state.h"
 
 namespace {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/frontend.h"
 #include "platform/dir_scan.h"
 #include "platform/disk_file.h"
+#include "platform/exit_status.h"
 #include "platform/file_fixture.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
-#include "ui/info_log.h"
-#include "ui/stop_state.h"
 #include "zip/engine.h"
+#include "zip/frontend.h"
+#include "zip/info_log.h"
 #include "zip/selection.h"
+#include "zip/stop_state.h"
 #include "zip_builder.h"
 
 namespace {
@@ -349,7 +349,6 @@ TEST_F(Engine, FullDiskEndsTheRun) {
   EXPECT_EQ(exit_status.code, 5u);
 }
 #endif
-
 
 TEST_F(Engine, VolumeLabelDotAndFolderAttribute) {
   // A volume label made on host 0 loses the dot at its ninth byte; on host 3 the attribute bit

@@ -22,16 +22,17 @@
 #include <unistd.h>
 #endif
 
-#include "app/exit_status.h"
-#include "app/frontend.h"
 #include "platform/codepage.h"
 #include "platform/dbcs.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
 #include "platform/wstr.h"
-#include "ui/stop_state.h"
 #include "zip/engine.h"
+#include "zip/frontend.h"
+#include "zip/report.h"
 #include "zip/selection.h"
+#include "zip/stop_state.h"
 
 namespace {
 
@@ -245,6 +246,7 @@ int main(int argc, char** argv) {
   frontend.log_append = print_line;
   frontend.ask_replace = ask_replace;
   frontend.ask_password = ask_password;
+  install_fatal_reporting();
 
   path_pair(archive, engine_options.archive_path, engine_options.archive_path_wide);
   if (dest && !enter_destination(dest)) return OpenFailure;

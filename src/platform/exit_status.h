@@ -1,4 +1,5 @@
-// The process exit code and how the engine's result maps onto it.
+// The process exit code as the run accumulates it (the engine's statuses map onto it in
+// zip/engine_status.h).
 #pragma once
 
 #include <stdint.h>
@@ -26,4 +27,3 @@ extern ExitStatus exit_status;
 // code replaces what was there.
 void record_exit_code(uint32_t code);
 void reset_exit_status();
-uint32_t engine_status_to_exit_code(int32_t status);

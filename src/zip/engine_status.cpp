@@ -1,23 +1,6 @@
-#include "app/exit_status.h"
+#include "zip/engine_status.h"
 
-ExitStatus exit_status;
-
-void record_exit_code(uint32_t code) {
-  switch (code) {
-    case Warnings:
-    case Cancelled:
-      if (exit_status.code == Clean) exit_status.code = code;
-      break;
-    case Fatal:
-      if (exit_status.code == Clean || exit_status.code == Warnings) exit_status.code = code;
-      break;
-    default:
-      exit_status.code = code;
-      break;
-  }
-}
-
-void reset_exit_status() { exit_status.code = Clean; }
+#include "platform/exit_status.h"
 
 uint32_t engine_status_to_exit_code(int32_t status) {
   switch (status) {

@@ -1,4 +1,4 @@
-#include "ui/message_text.h"
+#include "platform/message_text.h"
 
 #include "platform/mem.h"
 #include "platform/sys.h"

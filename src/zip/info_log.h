@@ -1,5 +1,7 @@
 // The information log of the start dialog as the portable code drives it: one line per member,
-// one counted bold red line per error, the progress percentage and the message pump.
+// one counted bold red line per error, the progress percentage and the message pump. Lines reach
+// the window through the front end (zip/frontend.h); `info_log.error_count` is the run state that
+// the dialogs read.
 #pragma once
 
 #include <stdint.h>

@@ -1,13 +1,13 @@
-#include "ui/info_log.h"
+#include "zip/info_log.h"
 
 #include <stdarg.h>
 
-#include "app/frontend.h"
+#include "platform/message_text.h"
 #include "platform/str.h"
 #include "platform/sys.h"
 #include "res/message_ids.h"
-#include "ui/message_text.h"
-#include "ui/stop_state.h"
+#include "zip/frontend.h"
+#include "zip/stop_state.h"
 
 InfoLog info_log;
 

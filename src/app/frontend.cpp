@@ -1,3 +1,0 @@
-#include "app/frontend.h"
-
-Frontend frontend;

@@ -1,3 +1,0 @@
-#include "ui/stop_state.h"
-
-int32_t stop_state;

@@ -1,0 +1,3 @@
+#include "zip/frontend.h"
+
+Frontend frontend;

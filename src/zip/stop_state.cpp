@@ -1,0 +1,3 @@
+#include "zip/stop_state.h"
+
+int32_t stop_state;
