@@ -3,8 +3,6 @@
 #include "codec/crc32.h"
 #include "codec/inflate.h"
 #include "platform/calendar_time.h"
-#include "platform/codepage.h"
-#include "platform/dbcs.h"
 #include "platform/dir_scan.h"
 #include "platform/disk_file.h"
 #include "platform/file_system.h"
@@ -21,9 +19,12 @@
 #include "zip/header_reader.h"
 #include "zip/info_log.h"
 #include "zip/locate.h"
+#include "zip/member_name.h"
 #include "zip/password.h"
 #include "zip/report.h"
 #include "zip/stop_state.h"
+
+static_assert(static_cast<uint32_t>(MemberNameCapacity) == static_cast<uint32_t>(NameCapacity), "the name rules fill the engine's name buffers");
 
 enum : uint32_t {
   PresizeLimit = 100000000,
@@ -39,72 +40,11 @@ static uint32_t local_date_time() {
 
 static void report(uint32_t id, const char* name) { report_error(nullptr, message_text(id), name); }
 
-void make_wide_name_safe(wchar16* name) {
-  // An ASCII shadow of the name (other units as a neutral letter) goes through the 8-bit rule;
-  // the shadow has one byte per unit, so what the rule drops is a count of units.
-  char shadow[NameCapacity];
-  uint32_t n = 0;
-  for (; name[n] && n < NameCapacity - 1; ++n) shadow[n] = name[n] < 0x80 ? static_cast<char>(name[n]) : 'x';
-  shadow[n] = 0;
-  name[n] = 0;
-  const char* kept = strip_unsafe_path(shadow, nullptr);
-  uint32_t drop = static_cast<uint32_t>(kept - shadow);
-  if (drop) mem_move(name, name + drop, (n - drop + 1) * sizeof(wchar16));
-  for (uint32_t i = 2; name[i - 1] && name[i]; ++i) {
-    if (name[i] == ':') name[i] = '_';
-  }
-  if (name[0] && name[1] == ':') {
-    // A drive prefix cannot survive the rule above; this keeps the invariant explicit.
-    name[1] = '_';
-  }
-}
-
-// The 8-bit form of a name that came from a UTF-16 conversion: a best-fit conversion may turn
-// other characters into separators, dots or colons, so the rules run again on the result.
-static void make_name_safe(char* name) {
-  strip_unsafe_path(name, name);
-  if (str_length(name) >= 3) {
-    for (char* p = name + 2; *p; p = const_cast<char*>(dbcs_next_char(p))) {
-      if (*p == ':') *p = '_';
-    }
-  }
-}
-
-static void slashes_in_place(char* name) {
-  for (char* p = name; *p; p = const_cast<char*>(dbcs_next_char(p))) {
-    if (*p == '/') *p = '\\';
-  }
-}
-
-static void wide_slashes_in_place(wchar16* name) {
-  for (; *name; ++name) {
-    if (*name == '/') *name = '\\';
-  }
-}
-
 // Batch-time name rules on the stored name; returns whether the member is a folder.
 static bool settle_names(const char* stored_name) {
   EngineState& e = engine_state;
-  str_copy_safe(e.member_name, stored_name, NameCapacity);
-  bool folder = false;
-  char* last = last_char(e.member_name);
-  if (*last == '\\') {
-    *last = 0;
-    folder = true;
-  }
-  strip_unsafe_path(e.member_name, e.member_name);
-  str_copy(e.display_name, e.member_name);
-  e.wide_name[0] = 0;
-  if (e.local.flags & GpUtf8) {
-    utf8_to_wide(e.member_name, e.wide_name, NameCapacity);
-    e.wide_name[NameCapacity - 1] = 0;
-    make_wide_name_safe(e.wide_name);
-    if (!wide_to_ansi(e.wide_name, e.display_name, NameCapacity)) e.display_name[0] = 0;
-    e.display_name[NameCapacity - 1] = 0;
-    make_name_safe(e.display_name);
-    // Files are addressed by the wide name and, where that is not used, by its ANSI form.
-    str_copy(e.member_name, e.display_name);
-  }
+  bool folder = settle_member_names(stored_name, (e.local.flags & GpUtf8) != 0, e.member_name, e.wide_name,
+                                    e.display_name);
   if ((e.entry->attributes & AttrDirectory) && (e.entry->host == 0 || e.entry->host == 11)) folder = true;
   return folder;
 }
@@ -155,7 +95,7 @@ int32_t check_existing_file(const char* name, const wchar16* name_wide) {
   if (name_wide) {
     wstr_copy_n(wide, name_wide, NameCapacity - 1);
     wide[NameCapacity - 1] = 0;
-    wide_slashes_in_place(wide);
+    wide_slashes_to_backslashes(wide, nullptr, NameCapacity);
   }
   DirEntry found;
   if (!find_entry(name, wide, &found)) return -1;
@@ -177,7 +117,6 @@ static Decision decide_existing() {
     char answer = 0;
     if (frontend.ask_replace)
       frontend.ask_replace(&answer, buffer, static_cast<uint64_t>(e.member_size), local_date_time());
-    buffer[NameCapacity - 1] = 0;
     switch (answer) {
       case ReplaceYes:
         return Decision::Extract;
@@ -186,11 +125,7 @@ static Decision decide_existing() {
       case ReplaceCancel:
         return Decision::Cancel;
       case ReplaceRename: {
-        uint32_t length = str_length(buffer);
-        if (length && buffer[length - 1] == '\n') buffer[length - 1] = 0;
-        slashes_in_place(buffer);
-        make_name_safe(buffer);
-        if (!buffer[0]) break;  // an empty new name cannot be used: ask again
+        if (!settle_renamed_name(buffer)) break;  // an empty new name cannot be used: ask again
         str_copy(e.member_name, buffer);
         str_copy(e.display_name, buffer);
         e.wide_name[0] = 0;
@@ -377,57 +312,6 @@ int32_t extract_member() {
   return status;
 }
 
-static char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c; }
-
-// A component naming a DOS device (CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9), also with an
-// extension or trailing spaces: Windows opens the device itself in any folder, so "dir\con.txt"
-// would write to the console or a port instead of into the destination.
-static bool is_device_name(const char* start, uint32_t len) {
-  uint32_t base = 0;
-  while (base < len && start[base] != '.') ++base;
-  while (base > 0 && start[base - 1] == ' ') --base;
-  char up[4];
-  if (base != 3 && base != 4) return false;
-  for (uint32_t i = 0; i < 3; ++i) up[i] = ascii_upper(start[i]);
-  if (base == 3) {
-    static const char names[4][4] = {"CON", "PRN", "AUX", "NUL"};
-    for (const char* n : names)
-      if (up[0] == n[0] && up[1] == n[1] && up[2] == n[2]) return true;
-    return false;
-  }
-  bool port = (up[0] == 'C' && up[1] == 'O' && up[2] == 'M') || (up[0] == 'L' && up[1] == 'P' && up[2] == 'T');
-  return port && start[3] >= '1' && start[3] <= '9';
-}
-
-// A path that could still leave the destination: absolute, with a drive, with a ".." component,
-// or naming a device. The name rules never produce the first three; this guards the file calls
-// against a rule that a conversion slipped through.
-static bool escapes(const char* name) {
-  if (is_path_separator(static_cast<uint8_t>(name[0])) || (name[0] && name[1] == ':')) return true;
-  const char* p = name;
-  while (*p) {
-    const char* start = p;
-    while (*p && !is_path_separator(static_cast<uint8_t>(*p))) p = dbcs_next_char(p);
-    uint32_t len = static_cast<uint32_t>(p - start);
-    uint32_t dots = 0;
-    while (dots < len && start[dots] == '.') ++dots;
-    uint32_t rest = dots;
-    while (rest < len && (start[rest] == ' ' || start[rest] == '.')) ++rest;
-    if (dots >= 2 && rest == len) return true;  // "..", ". .", ".. " and the like
-    if (is_device_name(start, len)) return true;
-    if (*p) ++p;
-  }
-  return false;
-}
-
-static bool wide_escapes(const wchar16* name) {
-  char shadow[NameCapacity];
-  uint32_t n = 0;
-  for (; name[n] && n < NameCapacity - 1; ++n) shadow[n] = name[n] < 0x80 ? static_cast<char>(name[n]) : 'x';
-  shadow[n] = 0;
-  return escapes(shadow);
-}
-
 MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_member) {
   EngineState& e = engine_state;
   if (!seek_local_header(e.entry, first_member, &walk->status, &walk->saved_prefix))
@@ -457,7 +341,7 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
   parse_aes_field(e.extra, e.extra_length, &e.local.method, &e.aes);
   bool folder = settle_names(stored_name);
   if (!on_member_start(e.display_name)) return MemberOutcome::EndOfBatch;
-  if ((e.member_name[0] && escapes(e.member_name)) || (e.wide_name[0] && wide_escapes(e.wide_name))) {
+  if (member_name_escapes(e.member_name, e.wide_name)) {
     report_create_error(e.archive_path, e.display_name);
     raise_status(&walk->status, CreateFailed);
     return MemberOutcome::NextMember;

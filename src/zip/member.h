@@ -1,7 +1,8 @@
 // One member of a batch: its local header, its output name, the announcement, the existence
 // decision, the password, the data (stored copy or decoder) into its output file with the CRC
 // check, and its time and attributes. Names are relative: files and folders are created relative
-// to the current directory, which the caller has made the destination.
+// to the current directory, which the caller has made the destination; their rules are
+// zip/member_name.h.
 #pragma once
 
 #include <stdint.h>
@@ -19,9 +20,5 @@ int32_t extract_member();  // EngineStatus 0, 1, 2, 6, 50 or 52
 int32_t open_output_file();  // 0 created, 1 failed
 int32_t write_output(const uint8_t* data, uint32_t n);  // 0, or 50 once a write fell short
 void finish_output_file();
-// The path-safety rule over a UTF-16 name, in place: what strip_unsafe_path drops from the 8-bit
-// form, and every ":" from the third unit on becomes "_". Member names decoded from UTF-8 can hold
-// separators and dots that their bytes did not show (overlong forms).
-void make_wide_name_safe(wchar16* name);
 // The output file of a member that is being written when the run is abandoned: closed and deleted.
 void discard_output_file();

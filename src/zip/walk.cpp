@@ -1,7 +1,6 @@
 #include "zip/walk.h"
 
 #include "platform/codepage.h"
-#include "platform/dbcs.h"
 #include "platform/disk_file.h"
 #include "platform/mem.h"
 #include "platform/message_text.h"
@@ -14,6 +13,7 @@
 #include "zip/header_reader.h"
 #include "zip/info_log.h"
 #include "zip/member.h"
+#include "zip/member_name.h"
 #include "zip/report.h"
 #include "zip/selection.h"
 #include "zip/stop_state.h"
@@ -112,11 +112,7 @@ static void read_batch(WalkData* walk) {
       record.name_wide = wide;
     }
     uint32_t selected = select_member(&record, nullptr, 4);
-    if (length >= 3) {
-      for (char* p = name + 2; *p; p = const_cast<char*>(dbcs_next_char(p))) {
-        if (*p == ':') *p = '_';
-      }
-    }
+    colons_after_drive(name);
     if (selected) {
       if (accept_entry()) {
         pattern_add_name(&walk->names, name);
