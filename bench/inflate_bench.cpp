@@ -113,12 +113,12 @@ struct Sink {
   uint8_t* end;
 };
 
-int32_t sink_write(void* context, const uint8_t* data, uint32_t size) {
+InflateResult sink_write(void* context, const uint8_t* data, uint32_t size) {
   Sink* s = static_cast<Sink*>(context);
   if (size > static_cast<size_t>(s->end - s->at)) return InflateWriteFailed;
   memcpy(s->at, data, size);
   s->at += size;
-  return 0;
+  return InflateOk;
 }
 
 struct Ours {
@@ -133,8 +133,7 @@ struct Ours {
     z.input.refill = nullptr;
     z.write_output = sink_write;
     z.write_context = &sink;
-    z.compressed_size = m.data.size();
-    return inflater_run(&z, m.method == 9) == 0 && sink.at == sink.end;
+    return inflater_run(&z, m.method == 9) == InflateOk && sink.at == sink.end;
   }
 };
 

@@ -4,11 +4,18 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include <stdio.h>
+
+#include "../tests/codec/prefix_code.h"
 #include "codec/inflate_tables.h"
 
-static void require(bool ok) {
-  if (!ok) abort();
-}
+#define require(ok)                                             \
+  do {                                                          \
+    if (!(ok)) {                                                \
+      fprintf(stderr, "build_decode_table: failed: %s\n", #ok); \
+      abort();                                                  \
+    }                                                           \
+  } while (0)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
@@ -26,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   DecodeTable* table = nullptr;
   uint32_t width = requested;
-  int32_t r = build_decode_table(lengths, n, s, base, extra, &table, &width);
-  require(r >= 0 && r <= 3);
+  BuildResult r = build_decode_table(lengths, n, s, base, extra, &table, &width);
+  require(r == BuildComplete || r == BuildIncomplete || r == BuildOversubscribed || r == BuildNoMemory);
   uint32_t count[16] = {};
   for (uint32_t i = 0; i < n; ++i) ++count[lengths[i]];
-  if (r >= 2 || count[0] == n) {
+  if (r == BuildOversubscribed || r == BuildNoMemory || count[0] == n) {
     require(!table && width == 0);
     return 0;
   }
@@ -43,14 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(width == m);
 
   const DecodeEntry* e = table_entries(table);
-  uint32_t next[16] = {}, code = 0;
-  count[0] = 0;
-  for (int len = 1; len < 16; ++len) next[len] = code = (code + count[len - 1]) << 1;
+  uint32_t codes[MaxCodeSymbols];
+  canonical_codes(lengths, n, codes);
   for (uint32_t sym = 0; sym < n; ++sym) {
     uint32_t len = lengths[sym];
     if (!len) continue;
-    uint32_t c = next[len]++, bits = 0;
-    for (uint32_t i = 0; i < len; ++i) bits |= ((c >> i) & 1) << (len - 1 - i);
+    uint32_t bits = reverse_bits(codes[sym], len);
     uint32_t w = width, consumed = 0, at = 0;
     DecodeEntry x = e[bits & ((1u << w) - 1)];
     while (entry_op(x) > OpLinkBase && entry_op(x) <= OpLinkMax) {

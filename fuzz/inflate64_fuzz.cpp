@@ -2,6 +2,6 @@
 #include "inflate_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  inflate_fuzz::check(data, size, true);
+  if (size >= 1) inflate_fuzz::check(data, size, true);
   return 0;
 }

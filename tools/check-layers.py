@@ -20,9 +20,7 @@ ALLOWED = {
 }
 
 # Known exceptions, one include each, to be removed by the change that mends them.
-EXCEPTIONS = {
-    ("codec/inflate.cpp", "zip/info_log.h"), ("codec/inflate.cpp", "zip/stop_state.h"),  # until the decoder reports progress and stops through a callback
-}
+EXCEPTIONS = set()
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 

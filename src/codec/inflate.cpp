@@ -1,16 +1,19 @@
 #include "codec/inflate.h"
 
-#include "zip/info_log.h"
-#include "zip/stop_state.h"
-
 namespace {
 
 constexpr uint32_t WordBits = sizeof(BitBuffer) * 8;
 constexpr uint32_t WordBytes = sizeof(BitBuffer);
 constexpr uint32_t WindowMask = InflateWindowSize - 1;
 
-// The result of a step that has not ended its block.
-constexpr int32_t Continue = -1;
+// The result of a step that has not ended its block; never returned by inflater_run.
+constexpr InflateResult Continue = static_cast<InflateResult>(-1);
+
+// A code the decoder cannot use, as its result: over-subscribed is a bad header, no memory stays no
+// memory, and an incomplete code, or an empty one where codes are needed, is bad data.
+InflateResult build_failure(BuildResult r) {
+  return r == BuildNoMemory ? InflateNoMemory : r == BuildOversubscribed ? InflateBadHeader : InflateBadData;
+}
 
 // Longest codes and extra fields of either variant: a literal/length code of 15 bits, 16 length
 // extra bits (Deflate64 code 285), a distance code of 15 bits and 14 distance extra bits.
@@ -138,7 +141,7 @@ DecodeEntry decode_careful(Inflater* z, const DecodeTable* table, uint32_t width
 
 // ---- Output -------------------------------------------------------------------------------------
 
-int32_t flush_window(Inflater* z) {
+InflateResult flush_window(Inflater* z) {
   z->window_pos = 0;
   return z->write_output(z->write_context, z->output_window, InflateWindowSize);
 }
@@ -233,7 +236,7 @@ inline void copy_back(uint8_t* d, uint32_t distance, uint32_t n) {
 
 // A copy of `length` bytes from `distance` back, in pieces that end at the window end: each piece
 // is min(remaining, window size - max(source, window_pos)) bytes; a full window is flushed.
-int32_t copy_match(Inflater* z, uint32_t distance, uint32_t length) {
+InflateResult copy_match(Inflater* z, uint32_t distance, uint32_t length) {
   uint8_t* window = z->output_window;
   uint32_t pos = z->window_pos;
   uint32_t src = (pos - distance) & WindowMask;
@@ -246,27 +249,27 @@ int32_t copy_match(Inflater* z, uint32_t distance, uint32_t length) {
     src = (src + piece) & WindowMask;
     length -= piece;
     if (pos == InflateWindowSize) {
-      int32_t r = flush_window(z);
+      InflateResult r = flush_window(z);
       if (r) return r;
       pos = 0;
     }
   }
   z->window_pos = pos;
-  return 0;
+  return InflateOk;
 }
 
 // ---- Symbols ------------------------------------------------------------------------------------
 
 // One literal, copy or end of block through the careful path. Returns Continue, or 0 at the end of
 // the block (also when the input ended during the symbol), or an error.
-int32_t careful_symbol(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+InflateResult careful_symbol(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
                        uint32_t dw) {
   DecodeEntry e = decode_careful(z, literals, lw);
   uint32_t op = entry_op(e);
   if (op == OpLiteral) {
     z->output_window[z->window_pos++] = static_cast<uint8_t>(entry_value(e));
     if (z->window_pos == InflateWindowSize) {
-      int32_t r = flush_window(z);
+      InflateResult r = flush_window(z);
       if (r) return r;
     }
   } else if (op <= OpExtraMax) {
@@ -275,20 +278,20 @@ int32_t careful_symbol(Inflater* z, const DecodeTable* literals, const DecodeTab
     op = entry_op(e);
     if (op > OpExtraMax) return InflateBadData;
     uint32_t distance = entry_value(e) + get_bits(z, op);
-    int32_t r = copy_match(z, distance, length);
+    InflateResult r = copy_match(z, distance, length);
     if (r) return r;
   } else if (op == OpEndOfBlock) {
-    return 0;
+    return InflateOk;
   } else {
     return InflateBadData;
   }
-  return z->end_of_input ? 0 : Continue;
+  return z->end_of_input ? InflateOk : Continue;
 }
 
 // Decodes symbols straight from the run while the entry assumptions hold (see FastInputMargin).
 // Returns Continue when they no longer hold, else the block's result. It never meets the end of
 // the input, so it behaves exactly as careful_symbol does on the same bits.
-int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
                      uint32_t dw) {
   const uint8_t* in = z->input.next;
   if (static_cast<uintptr_t>(z->input.end - in) < FastInputMargin || z->window_pos > FastOutputLimit)
@@ -302,7 +305,7 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
   const DecodeEntry* const dist = table_entries(distances);
   const BitBuffer lmask = (static_cast<BitBuffer>(1) << lw) - 1;
   const BitBuffer dmask = (static_cast<BitBuffer>(1) << dw) - 1;
-  int32_t result = Continue;
+  InflateResult result = Continue;
 
   // Tops the buffer up to WordBits - 8 .. WordBits - 1 bits with one unaligned word: the bytes
   // that fit whole are taken, the partial one is loaded but not counted (see need_bits).
@@ -363,7 +366,7 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
       continue;
     }
     if (op > OpExtraMax) {
-      result = op == OpEndOfBlock ? 0 : InflateBadData;
+      result = op == OpEndOfBlock ? InflateOk : InflateBadData;
       break;
     }
     if (WordBits < 64 && count < MaxLengthExtra) SFX_REFILL();
@@ -408,7 +411,7 @@ int32_t fast_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable
       pos += length;
     } else {
       z->window_pos = pos;
-      int32_t r = copy_match(z, distance, length);
+      InflateResult r = copy_match(z, distance, length);
       pos = z->window_pos;
       if (r) {
         result = r;
@@ -427,10 +430,10 @@ done:
   return result;
 }
 
-int32_t decode_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
+InflateResult decode_symbols(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
                        uint32_t dw) {
   for (;;) {
-    int32_t r = fast_symbols(z, literals, distances, lw, dw);
+    InflateResult r = fast_symbols(z, literals, distances, lw, dw);
     if (r != Continue) return r;
     r = careful_symbol(z, literals, distances, lw, dw);
     if (r != Continue) return r;
@@ -439,7 +442,7 @@ int32_t decode_symbols(Inflater* z, const DecodeTable* literals, const DecodeTab
 
 // ---- Blocks -------------------------------------------------------------------------------------
 
-int32_t copy_stored_block(Inflater* z) {
+InflateResult copy_stored_block(Inflater* z) {
   drop_bits(z, z->bit_count & 7);
   uint32_t length = get_bits(z, 16);
   uint32_t complement = get_bits(z, 16);
@@ -451,15 +454,15 @@ int32_t copy_stored_block(Inflater* z) {
     drop_bits(z, 8);
     --length;
     if (z->window_pos == InflateWindowSize) {
-      int32_t r = flush_window(z);
+      InflateResult r = flush_window(z);
       if (r) return r;
     }
   }
-  if (!length || z->end_of_input) return 0;
+  if (!length || z->end_of_input) return InflateOk;
   z->bit_buffer = 0;  // bit_count is 0 here; the bytes are now taken from the run directly
   InflateSource& in = z->input;
   while (length) {
-    if (in.next == in.end && !next_run(z)) return 0;
+    if (in.next == in.end && !next_run(z)) return InflateOk;
     uint32_t n = static_cast<uint32_t>(in.end - in.next);
     if (n > length) n = length;
     if (n > InflateWindowSize - z->window_pos) n = InflateWindowSize - z->window_pos;
@@ -468,41 +471,41 @@ int32_t copy_stored_block(Inflater* z) {
     z->window_pos += n;
     length -= n;
     if (z->window_pos == InflateWindowSize) {
-      int32_t r = flush_window(z);
+      InflateResult r = flush_window(z);
       if (r) return r;
     }
   }
-  return 0;
+  return InflateOk;
 }
 
-int32_t decode_fixed_block(Inflater* z) {
+InflateResult decode_fixed_block(Inflater* z) {
   FixedTables& f = z->kept_fixed[z->deflate64];
   const Variant& v = variants[z->deflate64];
   if (!f.literals) {
     uint32_t lengths[288];
     for (uint32_t i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
     uint32_t width = 7;
-    int32_t r = build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals, &width);
-    if (r) {
+    BuildResult r = build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals, &width);
+    if (r != BuildComplete) {
       free_decode_table(f.literals);
       f.literals = nullptr;
-      return r;
+      return build_failure(r);
     }
     f.literal_width = width;
     for (uint32_t i = 0; i < 32; ++i) lengths[i] = 5;
     width = 5;
     r = build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances, &width);
-    if (r > BuildIncomplete) {
+    if (r != BuildComplete && r != BuildIncomplete) {
       free_decode_table(f.literals);
       f.literals = nullptr;
-      return r;
+      return build_failure(r);
     }
     f.distance_width = width;
   }
   return decode_symbols(z, f.literals, f.distances, f.literal_width, f.distance_width);
 }
 
-int32_t decode_dynamic_block(Inflater* z) {
+InflateResult decode_dynamic_block(Inflater* z) {
   const Variant& v = variants[z->deflate64];
   uint32_t nl = 257 + get_bits(z, 5);
   uint32_t nd = 1 + get_bits(z, 5);
@@ -514,11 +517,10 @@ int32_t decode_dynamic_block(Inflater* z) {
 
   DecodeTable* table = nullptr;
   uint32_t width = 7;
-  int32_t r = build_decode_table(lengths, 19, 19, nullptr, nullptr, &table, &width);
-  if (r == BuildIncomplete || (r == BuildComplete && width == 0)) r = InflateBadData;
-  if (r) {
+  BuildResult built = build_decode_table(lengths, 19, 19, nullptr, nullptr, &table, &width);
+  if (built != BuildComplete || width == 0) {
     free_decode_table(table);
-    return r;
+    return build_failure(built);
   }
 
   // The literal/length and distance code lengths, as one run of NL + ND values.
@@ -561,30 +563,29 @@ int32_t decode_dynamic_block(Inflater* z) {
 
   DecodeTable* literals = nullptr;
   uint32_t lw = 9;
-  r = build_decode_table(lengths, nl, 257, v.length_base, v.length_extra, &literals, &lw);
-  if (r == BuildIncomplete || (r == BuildComplete && lw == 0)) r = InflateBadData;
-  if (r) {
+  built = build_decode_table(lengths, nl, 257, v.length_base, v.length_extra, &literals, &lw);
+  if (built != BuildComplete || lw == 0) {
     free_decode_table(literals);
-    return r;
+    return build_failure(built);
   }
   DecodeTable* distances = nullptr;
   uint32_t dw = 6;
-  r = build_decode_table(lengths + nl, nd, 0, distance_base, v.distance_extra, &distances, &dw);
+  built = build_decode_table(lengths + nl, nd, 0, distance_base, v.distance_extra, &distances, &dw);
   // An incomplete distance code is accepted; none at all only when no length code is declared.
-  if (r > BuildIncomplete || (dw == 0 && nl > 257)) {
+  if ((built != BuildComplete && built != BuildIncomplete) || (dw == 0 && nl > 257)) {
     free_decode_table(literals);
     free_decode_table(distances);
-    return r > BuildIncomplete ? r : InflateBadData;
+    return built == BuildComplete ? InflateBadData : build_failure(built);
   }
   const DecodeTable* dt = distances ? distances : &no_distance_code.header;
-  r = decode_symbols(z, literals, dt, lw, dw);
+  InflateResult r = decode_symbols(z, literals, dt, lw, dw);
   free_decode_table(literals);
   free_decode_table(distances);
   return r;
 }
 
 // One block: its header, then its data. *last is set from the last-block flag.
-int32_t decode_block(Inflater* z, bool* last) {
+InflateResult decode_block(Inflater* z, bool* last) {
   z->end_of_input = false;
   *last = get_bits(z, 1) != 0;
   uint32_t type = get_bits(z, 2);
@@ -603,7 +604,7 @@ int32_t decode_block(Inflater* z, bool* last) {
 
 }  // namespace
 
-int32_t inflater_run(Inflater* z, bool deflate64) {
+InflateResult inflater_run(Inflater* z, bool deflate64) {
   z->window_pos = 0;
   z->bit_buffer = 0;
   z->bit_count = 0;
@@ -613,13 +614,12 @@ int32_t inflater_run(Inflater* z, bool deflate64) {
   z->taken_before = 0;
   bool last = false;
   do {
-    int32_t r = decode_block(z, &last);
+    InflateResult r = decode_block(z, &last);
     if (r) return r;
-    if (stop_state != StopRunning) return InflateBadData;
     // Bytes with at least one bit consumed: whole bytes still in the bit buffer are not counted, so
     // the figure does not depend on how far the fast loop has read ahead.
     uint64_t taken = z->taken_before + static_cast<uint64_t>(z->input.next - z->run_start) - z->bit_count / 8;
-    on_progress(taken, z->compressed_size, z->progress_base + taken, z->archive_size);
+    if (z->progress && !z->progress(z->progress_context, taken)) return InflateStopped;
   } while (!last);
   return z->write_output(z->write_context, z->output_window, z->window_pos);
 }

@@ -24,9 +24,9 @@
 // Tests, fuzz targets and benchmarks drive the same code over memory: a run over the whole stream
 // and a refill that returns false (or hands out chunks).
 //
-// Between blocks the decoder tests `stop_state` (zip/stop_state.h) and then reports progress with
-// on_progress(taken, compressed_size, progress_base + taken, archive_size) (zip/info_log.h), where
-// taken counts the compressed bytes taken from the input so far.
+// After every block the decoder calls the progress callback with the compressed bytes taken from the
+// input so far; the callback reports them and says whether to go on, which is where the engine's
+// stop request ends a member (between blocks, never inside one).
 #pragma once
 
 #include <stdint.h>
@@ -45,9 +45,23 @@ struct InflateSource {
   void* context;  // for the callback's own use
 };
 
-// Receives `size` bytes of output; returns 0, or 50 when the write failed (the sink reports the
-// failure itself and keeps failing for the rest of the member).
-typedef int32_t (*InflateWrite)(void* context, const uint8_t* data, uint32_t size);
+enum InflateResult : int32_t {
+  InflateOk = 0,
+  InflateBadData = 1,       // invalid code, stored length mismatch, bad code lengths
+  InflateBadHeader = 2,     // end of input in a block header, block type 3, over-subscribed code
+  InflateNoMemory = 3,      // a lookup table could not be allocated
+  InflateStopped = 4,       // the progress callback asked to stop
+  InflateWriteFailed = 50,  // write_output failed
+};
+
+// Receives `size` bytes of output; returns InflateOk, or InflateWriteFailed when the write failed
+// (the sink reports the failure itself and keeps failing for the rest of the member).
+typedef InflateResult (*InflateWrite)(void* context, const uint8_t* data, uint32_t size);
+
+// Called after every block with the compressed bytes taken so far (bytes with at least one bit
+// consumed, so the figure does not depend on how far the decoder has read ahead); false stops the
+// member with InflateStopped.
+typedef bool (*InflateProgress)(void* context, uint64_t taken);
 
 // The fixed-code tables of one variant, built at its first fixed block and kept until
 // inflater_release.
@@ -67,9 +81,8 @@ struct Inflater {
   InflateSource input;
   InflateWrite write_output;
   void* write_context;
-  uint64_t compressed_size;  // the member's compressed size, for progress
-  uint64_t progress_base;    // the member's header offset, for progress
-  uint64_t archive_size;     // for progress
+  InflateProgress progress;  // null: never stops
+  void* progress_context;
 
   // Decoder state, reset by every inflater_run (zero-initialise the record once).
   uint32_t window_pos;  // next write position in output_window
@@ -82,16 +95,8 @@ struct Inflater {
   FixedTables kept_fixed[2];  // [0] Deflate, [1] Deflate64
 };
 
-enum InflateResult : int32_t {
-  InflateOk = 0,
-  InflateBadData = 1,      // invalid code, stored length mismatch, bad code lengths, stop requested
-  InflateBadHeader = 2,    // end of input in a block header, block type 3, over-subscribed code
-  InflateNoMemory = 3,     // a lookup table could not be allocated
-  InflateWriteFailed = 50  // write_output failed
-};
-
 // Decodes one member's stream (deflate64: method 9) into the window and write_output. The fixed
 // tables built during the run are kept in the record, also when the run fails.
-int32_t inflater_run(Inflater* inflater, bool deflate64);
+InflateResult inflater_run(Inflater* inflater, bool deflate64);
 // Frees the kept fixed tables of both variants (the engine's final cleanup).
 void inflater_release(Inflater* inflater);

@@ -124,7 +124,7 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
 
 }  // namespace
 
-int32_t build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
+BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
                            const uint8_t* extra, DecodeTable** table, uint32_t* width) {
   *table = nullptr;
   uint32_t requested = *width;

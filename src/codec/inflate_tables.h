@@ -67,11 +67,11 @@ enum BuildResult : int32_t { BuildComplete = 0, BuildIncomplete = 1, BuildOversu
 // actual root width: the requested one raised to the shortest code and lowered to the longest, and
 // cut to the length of symbol 256 when n > 256 and that is shorter (every table that starts above
 // that length is cut so that the end-of-block code ends at a table boundary).
-// Result: 0 complete; 1 incomplete (free code space left; a single code of length 1 counts as
-// complete) with a usable table whose unfilled entries have op 99; 2 over-subscribed, or a length
-// above 15, or n above 320 (no table); 3 out of memory, or tables beyond MaxTableEntries, which
-// codes of at most 15 bits and 320 symbols stay far below (no table).
-int32_t build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
+// Result: BuildComplete; BuildIncomplete (free code space left; a single code of length 1 counts as
+// complete) with a usable table whose unfilled entries have op 99; BuildOversubscribed, also for a
+// length above 15 or n above 320 (no table); BuildNoMemory, also for tables beyond MaxTableEntries,
+// which codes of at most 15 bits and 320 symbols stay far below (no table).
+BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
                            const uint8_t* extra, DecodeTable** table, uint32_t* width);
 void free_decode_table(DecodeTable* table);  // null is fine
 

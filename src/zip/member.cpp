@@ -219,9 +219,19 @@ static bool refill_from_input(InflateSource* source) {
   return true;
 }
 
-static int32_t inflate_write(void*, const uint8_t* data, uint32_t size) { return write_output(data, size); }
+static InflateResult inflate_write(void*, const uint8_t* data, uint32_t size) {
+  return write_output(data, size) ? InflateWriteFailed : InflateOk;
+}
 
-static int32_t run_decoder(bool deflate64) {
+// Between blocks: a stop request ends the member, else the progress is shown (which pumps messages).
+static bool inflate_progress(void*, uint64_t taken) {
+  EngineState& e = engine_state;
+  if (stop_state != StopRunning) return false;
+  on_progress(taken, e.local.compressed_size, e.entry->header_offset + taken, static_cast<uint64_t>(e.archive_size));
+  return true;
+}
+
+static InflateResult run_decoder(bool deflate64) {
   EngineState& e = engine_state;
   Inflater& d = e.inflater;
   d.output_window = e.output_window;
@@ -231,13 +241,12 @@ static int32_t run_decoder(bool deflate64) {
   d.input.context = nullptr;
   d.write_output = inflate_write;
   d.write_context = nullptr;
-  d.compressed_size = e.local.compressed_size;
-  d.progress_base = e.entry->header_offset;
-  d.archive_size = static_cast<uint64_t>(e.archive_size);
+  d.progress = inflate_progress;
+  d.progress_context = nullptr;
   // Everything before input.next counts as handed out.
   e.read_pos = const_cast<uint8_t*>(d.input.end);
   e.bytes_left = 0;
-  int32_t r = inflater_run(&d, deflate64);
+  InflateResult r = inflater_run(&d, deflate64);
   e.read_pos = const_cast<uint8_t*>(d.input.next);
   e.bytes_left = d.input.end - d.input.next;
   return r;
@@ -275,10 +284,10 @@ int32_t extract_member() {
   if (method == 0) {
     stored_copy();
   } else if (method == 8 || method == 9) {
-    int32_t r = run_decoder(method == 9);
+    InflateResult r = run_decoder(method == 9);
     if (r == InflateNoMemory) {
       status = NoMemoryDecoder;
-    } else if (r != 0) {
+    } else if (r != InflateOk) {
       status = DataError;
     }
   } else {

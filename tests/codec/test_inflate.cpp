@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "inflate_test_support.h"
+#include "prefix_code.h"
 #include "test_support.h"
-#include "zip/frontend.h"
-#include "zip/stop_state.h"
 
 namespace {
 
@@ -48,13 +47,7 @@ struct BitWriter {
 struct Code {
   std::vector<uint32_t> lengths, codes;
   explicit Code(const std::vector<uint32_t>& l) : lengths(l), codes(l.size()) {
-    uint32_t count[16] = {}, next[16] = {};
-    for (uint32_t len : l) ++count[len];
-    count[0] = 0;
-    uint32_t c = 0;
-    for (int len = 1; len < 16; ++len) next[len] = c = (c + count[len - 1]) << 1;
-    for (size_t i = 0; i < l.size(); ++i)
-      if (l[i]) codes[i] = next[l[i]]++;
+    canonical_codes(l.data(), static_cast<uint32_t>(l.size()), codes.data());
   }
   void put(BitWriter& w, uint32_t symbol) const { w.code(codes[symbol], lengths[symbol]); }
 };
@@ -148,20 +141,14 @@ std::vector<uint32_t> literal_lengths(uint32_t nl, std::initializer_list<uint32_
 
 // ---- Running ----------------------------------------------------------------------------------------
 
-std::vector<uint32_t> progress_seen;
-void record_progress(uint32_t percent) { progress_seen.push_back(percent); }
-
 struct Outcome {
   DecodeRun run;
-  std::vector<uint32_t> progress;
+  std::vector<uint64_t> progress;
 };
 
 Outcome run_once(Inflater* z, const Bytes& stream, bool d64, size_t chunk) {
-  progress_seen.clear();
-  frontend.show_progress = record_progress;
-  Outcome o{decode_with(z, stream, d64, chunk), progress_seen};
-  frontend.show_progress = nullptr;
-  return o;
+  DecodeRun run = decode_with(z, stream, d64, chunk);
+  return Outcome{run, run.progress};
 }
 
 const size_t chunk_sizes[] = {1, 2, 3, 7, 64, 8192};
@@ -609,12 +596,6 @@ Bytes three_windows_in_blocks() {
   return w.done();
 }
 
-int stop_after_calls = 0;
-int pump_calls = 0;
-void stop_on_pump() {
-  if (++pump_calls == stop_after_calls) stop_state = StopRequested;
-}
-
 TEST(Inflate, ProgressAfterEveryBlockWithTheBytesTaken) {
   BitWriter w;
   stored_block(w, false, Bytes(10, 1));  // 5 + 10 bytes
@@ -623,28 +604,23 @@ TEST(Inflate, ProgressAfterEveryBlockWithTheBytesTaken) {
   fixed_literals.put(w, 256);  // 10 bits: 2 bytes
   Bytes stream = w.done();
   ASSERT_EQ(stream.size(), 42u);
-  TestInflater t;
-  progress_seen.clear();
-  frontend.show_progress = record_progress;
-  t.z.input.next = t.z.input.end = nullptr;
-  DecodeRun r = decode_with(&t.z, stream, false, 0);
-  frontend.show_progress = nullptr;
-  EXPECT_EQ(r.result, 0);
-  // archive_size is the stream size: the percentages of 15, 40 and 42 bytes of 42.
-  EXPECT_EQ(progress_seen, (std::vector<uint32_t>{15 * 100 / 42, 40 * 100 / 42, 100}));
+  for (size_t chunk : {size_t(0), size_t(1), size_t(16)}) {
+    TestInflater t;
+    DecodeRun r = decode_with(&t.z, stream, false, chunk);
+    EXPECT_EQ(r.result, InflateOk);
+    EXPECT_EQ(r.progress, (std::vector<uint64_t>{15, 40, 42})) << chunk;
+  }
 }
 
 TEST(Inflate, StopRequestEndsTheMemberAfterTheCurrentBlock) {
   TestInflater t;
-  pump_calls = 0;
-  stop_after_calls = 2;
-  frontend.pump_one_message = stop_on_pump;
-  DecodeRun r = t.run(three_windows_in_blocks(), false);
-  frontend.pump_one_message = nullptr;
-  stop_state = StopRunning;
-  EXPECT_EQ(r.result, 1);
-  EXPECT_EQ(pump_calls, 2);  // no progress after the block that saw the stop
-  EXPECT_EQ(r.writes, (std::vector<uint32_t>{65536, 65536}));  // 150,000 bytes decoded
+  Bytes stream = three_windows_in_blocks();
+  DecodeOptions options;
+  options.stop_at_report = 2;
+  DecodeRun r = decode_memory(&t.z, stream.data(), stream.size(), false, options);
+  EXPECT_EQ(r.result, InflateStopped);
+  EXPECT_EQ(r.progress.size(), 2u);  // no block after the report that asked to stop
+  EXPECT_EQ(r.writes, (std::vector<uint32_t>{65536}));  // 100,000 bytes decoded, the rest never written
 }
 
 TEST(Inflate, WriteFailureEndsTheMember) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codec/inflate_tables.h"
+#include "prefix_code.h"
 #ifdef SFX_HOST
 #include "host/host_seam.h"
 #endif
@@ -16,14 +17,14 @@ namespace {
 using Lengths = std::vector<uint32_t>;
 
 struct Built {
-  int32_t result;
+  BuildResult result;
   DecodeTable* table;
   uint32_t width;
 };
 
 Built build(const Lengths& l, uint32_t requested, uint32_t s = 0xFFFF, const uint16_t* base = nullptr,
             const uint8_t* extra = nullptr) {
-  Built b{0, nullptr, requested};
+  Built b{BuildComplete, nullptr, requested};
   uint32_t n = static_cast<uint32_t>(l.size());
   b.result = build_decode_table(l.data(), n, s > n ? n : s, base, extra, &b.table, &b.width);
   return b;
@@ -57,21 +58,9 @@ Walk walk(const DecodeTable* t, uint32_t bits) {
 }
 
 std::vector<uint32_t> canonical(const Lengths& l) {
-  uint32_t count[16] = {}, next[16] = {};
-  for (uint32_t len : l) ++count[len];
-  count[0] = 0;
-  uint32_t c = 0;
-  for (int len = 1; len < 16; ++len) next[len] = c = (c + count[len - 1]) << 1;
   std::vector<uint32_t> codes(l.size());
-  for (size_t i = 0; i < l.size(); ++i)
-    if (l[i]) codes[i] = next[l[i]]++;
+  canonical_codes(l.data(), static_cast<uint32_t>(l.size()), codes.data());
   return codes;
-}
-
-uint32_t reversed(uint32_t code, uint32_t len) {
-  uint32_t r = 0;
-  for (uint32_t i = 0; i < len; ++i) r |= ((code >> i) & 1) << (len - 1 - i);
-  return r;
 }
 
 // A random complete code: split random leaves of a one-leaf tree, then give the leaves to random
@@ -111,7 +100,7 @@ void check_decodes(const Lengths& l, uint32_t requested, std::mt19937& rng) {
   EXPECT_EQ(b.table->root_width, b.width);
   for (uint32_t sym = 0; sym < n; ++sym) {
     if (!l[sym]) continue;
-    uint32_t bits = reversed(codes[sym], l[sym]) | (rng() & 0x7FFF) << l[sym];
+    uint32_t bits = reverse_bits(codes[sym], l[sym]) | (rng() & 0x7FFF) << l[sym];
     Walk w = walk(b.table, bits);
     EXPECT_EQ(w.consumed, l[sym]) << "symbol " << sym;
     EXPECT_LE(w.final_table_width, m);
@@ -208,7 +197,7 @@ TEST(BuildDecodeTable, FixedCodesAndTheirOperations) {
               0);
     EXPECT_EQ(width, 7u);
     std::vector<uint32_t> codes = canonical(lit);
-    auto entry = [&](uint32_t sym) { return walk(t, reversed(codes[sym], lit[sym])).entry; };
+    auto entry = [&](uint32_t sym) { return walk(t, reverse_bits(codes[sym], lit[sym])).entry; };
     EXPECT_EQ(entry_op(entry(256)), uint32_t(OpEndOfBlock));
     EXPECT_EQ(entry_op(entry(257)), 0u);
     EXPECT_EQ(entry_value(entry(257)), 3u);
@@ -226,11 +215,11 @@ TEST(BuildDecodeTable, FixedCodesAndTheirOperations) {
               0);
     EXPECT_EQ(width, 5u);
     const DecodeEntry* e = table_entries(t);
-    EXPECT_EQ(entry_value(e[reversed(29, 5)]), 24577u);
-    EXPECT_EQ(entry_op(e[reversed(29, 5)]), 13u);
-    EXPECT_EQ(entry_op(e[reversed(30, 5)]), d64 ? 14u : uint32_t(OpInvalid));
-    EXPECT_EQ(entry_op(e[reversed(31, 5)]), d64 ? 14u : uint32_t(OpInvalid));
-    EXPECT_EQ(entry_value(e[reversed(31, 5)]), 49153u);
+    EXPECT_EQ(entry_value(e[reverse_bits(29, 5)]), 24577u);
+    EXPECT_EQ(entry_op(e[reverse_bits(29, 5)]), 13u);
+    EXPECT_EQ(entry_op(e[reverse_bits(30, 5)]), d64 ? 14u : uint32_t(OpInvalid));
+    EXPECT_EQ(entry_op(e[reverse_bits(31, 5)]), d64 ? 14u : uint32_t(OpInvalid));
+    EXPECT_EQ(entry_value(e[reverse_bits(31, 5)]), 49153u);
     free_decode_table(t);
   }
 }

@@ -220,6 +220,37 @@ TEST_F(Engine, CancelEndsTheRunWith255) {
   EXPECT_EQ(exit_status.code, 255u);
 }
 
+// A stop request reaches the decoder between blocks: the member in progress is removed and the run
+// ends there.
+TEST_F(Engine, StopDuringADeflateMemberRemovesIt) {
+  std::string stream, data;
+  for (int i = 0; i < 3; ++i) {  // three stored Deflate blocks of 30,000 bytes
+    std::string block(30000, static_cast<char>('a' + i));
+    stream += static_cast<char>(i == 2);
+    put16(stream, 30000);
+    put16(stream, static_cast<uint16_t>(~30000u));
+    stream += block;
+    data += block;
+  }
+  TestMember big, after;
+  big.name = "big.bin";
+  big.method = 8;
+  big.data = stream;
+  big.crc_override = true;
+  big.crc = test_crc(data);
+  after.name = "after.txt";
+  static int pumps;
+  pumps = 0;
+  frontend.pump_one_message = [] {
+    if (++pumps == 1) stop_state = StopRequested;
+  };
+  run(build_zip({big, after}));
+  EXPECT_EQ(pumps, 1);  // after the first block; the second block then sees the stop
+  EXPECT_FALSE(has("big.bin"));
+  EXPECT_FALSE(has("after.txt"));
+  EXPECT_EQ(exit_status.code, 255u);
+}
+
 TEST_F(Engine, ReadOnlyFilesAreReplacedAndRemovedOnCrcMismatch) {
   TestMember ro;
   ro.name = "ro.txt";
