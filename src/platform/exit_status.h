@@ -11,7 +11,7 @@ enum ExitCode : uint32_t {
   Corrupt = 3,
   WriteFailure = 5,
   OpenFailure = 6,
-  ExitCode7 = 7,  // engine status 10, which the engine never produces
+  ReservedStatusCode = 7,  // of engine status ReservedStatus (10), which no run produces
   MemoryExhausted = 8,
   CreateFailure = 9,
   Cancelled = 255,

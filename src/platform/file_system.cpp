@@ -56,16 +56,16 @@ bool delete_file(const char* path, const wchar16* path_wide) {
   return use_wide_name(path_wide) ? sys_delete_file_w(path_wide) : sys_delete_file_a(path);
 }
 
-MakeFolderResult make_folder(const char* path, const wchar16* path_wide, bool set_attributes_flag,
+FileResult make_folder(const char* path, const wchar16* path_wide, bool set_attributes_flag,
                              uint32_t attributes) {
   bool made = use_wide_name(path_wide) ? sys_create_directory_w(path_wide) : sys_create_directory_a(path);
   if (made) {
     if (set_attributes_flag) set_attributes(path, path_wide, attributes);
-    return MakeFolderResult::Created;
+    return FileResult::Done;
   }
   uint32_t error = sys_last_error();
-  return error == SysErrorFileNotFound || error == SysErrorPathNotFound ? MakeFolderResult::ParentMissing
-                                                                        : MakeFolderResult::Failed;
+  return error == SysErrorFileNotFound || error == SysErrorPathNotFound ? FileResult::ParentMissing
+                                                                        : FileResult::Failed;
 }
 
 bool make_path(const char* path, const wchar16* path_wide, bool skip_last) {
@@ -92,7 +92,7 @@ bool make_path(const char* path, const wchar16* path_wide, bool skip_last) {
       } else if (!wide_to_ansi(prefix_wide, prefix, PathCapacity)) {
         prefix[0] = 0;
       }
-      if (make_folder(prefix, wide ? prefix_wide : nullptr, true, 0) != MakeFolderResult::Created) result = false;
+      if (make_folder(prefix, wide ? prefix_wide : nullptr, true, 0) != FileResult::Done) result = false;
     }
     if (!narrow_ended) cursor = dbcs_next_char(cursor);
     ++index;
@@ -100,7 +100,7 @@ bool make_path(const char* path, const wchar16* path_wide, bool skip_last) {
   if (!skip_last) {
     uint8_t last = static_cast<uint8_t>(*last_char(path));
     if (last != '\\' && last != '/' &&
-        make_folder(path, wide ? path_wide : nullptr, true, 0) != MakeFolderResult::Created)
+        make_folder(path, wide ? path_wide : nullptr, true, 0) != FileResult::Done)
       result = false;
   }
   return result;

@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "platform/calendar_time.h"
+#include "platform/file_result.h"
 #include "platform/sys.h"
 
 constexpr uint32_t InvalidAttributes = 0xFFFFFFFFu;  // the path is missing or cannot be queried
@@ -42,11 +43,9 @@ bool is_plain_attributes(uint32_t attributes);   // none of read-only, hidden, s
 void full_path(const char* source, char* destination);
 bool delete_file(const char* path, const wchar16* path_wide);
 
-enum class MakeFolderResult : uint32_t { Created = 0, Failed = 1, ParentMissing = 2 };
-// CreateDirectory; on success sets `attributes` when the flag is set (result ignored). ParentMissing
+// CreateDirectory: Done when made; on success sets `attributes` when the flag is set (result ignored). ParentMissing
 // when the last error is 2 or 3, else Failed (an existing folder: Failed, ERROR_ALREADY_EXISTS).
-MakeFolderResult make_folder(const char* path, const wchar16* path_wide, bool set_attributes_flag,
-                             uint32_t attributes);
+FileResult make_folder(const char* path, const wchar16* path_wide, bool set_attributes_flag, uint32_t attributes);
 // Makes the prefix before every backslash, then (unless skip_last, and unless the path ends in a
 // separator) the whole path, each with attributes 0. In wide mode (path_wide given and not empty)
 // the separators are taken from path_wide. Only "\" separates; "/" does not. True when every

@@ -57,10 +57,10 @@ uint32_t stream_write(const void* buffer, uint32_t item_size, uint32_t count, St
   return done / item_size;
 }
 
-int stream_seek(StreamFile* file, int32_t offset, SeekOrigin origin) {
+FileResult stream_seek(StreamFile* file, int32_t offset, SeekOrigin origin) {
   return sys_set_file_pointer(file->handle, offset, nullptr, static_cast<uint32_t>(origin)) == SysInvalidSetFilePointer
-             ? 1
-             : 0;
+             ? FileResult::Failed
+             : FileResult::Done;
 }
 
 uint32_t stream_tell(StreamFile* file) {
@@ -69,9 +69,9 @@ uint32_t stream_tell(StreamFile* file) {
 
 SysHandle stream_handle(StreamFile* file) { return file->handle; }
 
-int stream_close(StreamFile* file) {
-  if (!file) return -1;
+FileResult stream_close(StreamFile* file) {
+  if (!file) return FileResult::Failed;
   int closed = sys_close_handle(file->handle);
   mem_free(file);
-  return closed ? 0 : -1;
+  return closed ? FileResult::Done : FileResult::Failed;
 }

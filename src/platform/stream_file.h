@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "platform/file_result.h"
 #include "platform/seek_origin.h"
 #include "platform/sys.h"
 
@@ -22,7 +23,7 @@ StreamFile* stream_open_ansi(const char* name, const char* mode);
 // Whole items transferred (one system call of item_size x count bytes); 0 on failure.
 uint32_t stream_read(void* buffer, uint32_t item_size, uint32_t count, StreamFile* file);
 uint32_t stream_write(const void* buffer, uint32_t item_size, uint32_t count, StreamFile* file);
-int stream_seek(StreamFile* file, int32_t offset, SeekOrigin origin);  // 0 success, 1 failure
+FileResult stream_seek(StreamFile* file, int32_t offset, SeekOrigin origin);
 uint32_t stream_tell(StreamFile* file);                                // 0xFFFFFFFF on failure
 SysHandle stream_handle(StreamFile* file);
-int stream_close(StreamFile* file);  // 0 on success; -1 on failure or for null. Frees the object.
+FileResult stream_close(StreamFile* file);  // Failed also for null. Frees the object.

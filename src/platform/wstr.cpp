@@ -7,8 +7,7 @@ uint32_t wstr_length(const wchar16* s) {
 }
 
 wchar16* wstr_copy(wchar16* dst, const wchar16* src) {
-  while ((*dst++ = *src++) != 0) {
-  }
+  while ((*dst = *src++) != 0) ++dst;
   return dst;
 }
 

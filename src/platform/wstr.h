@@ -6,7 +6,7 @@
 #include "platform/sys.h"
 
 uint32_t wstr_length(const wchar16* s);
-wchar16* wstr_copy(wchar16* dst, const wchar16* src);                // returns the unit after the terminator
+wchar16* wstr_copy(wchar16* dst, const wchar16* src);                // returns the terminator written
 wchar16* wstr_copy_n(wchar16* dst, const wchar16* src, uint32_t n);  // returns the unit after the last written
 wchar16* wstr_find_char(const wchar16* s, wchar16 ch);
 wchar16* wstr_find_any(const wchar16* s, const wchar16* set);

@@ -29,5 +29,5 @@ enum MessageId : unsigned {
   MsgIntroLast = 155,
   MsgArchiveCorrupt = 160,
   MsgSeekError = 516,  // no built-in text
-  MsgNoText835 = 835,  // no built-in text
+  MsgEveryPasswordWrong = 835,  // no built-in text: every member begun (or none) had a wrong password
 };

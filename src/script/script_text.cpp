@@ -41,13 +41,13 @@ void read_script_text(const char* path) {
     return;
   }
   uint32_t count = 0;
-  if (stream_seek(file, 0, SeekOrigin::End) == 0) {
+  if (stream_seek(file, 0, SeekOrigin::End) == FileResult::Done) {
     uint32_t size = stream_tell(file);
     // Positioned from the end so that modules past 2 GiB still fit the signed 32-bit offset.
     bool positioned = size == 0xFFFFFFFFu ? false
                       : size > ScriptTailSize
-                          ? stream_seek(file, -static_cast<int32_t>(ScriptTailSize), SeekOrigin::End) == 0
-                          : stream_seek(file, 0, SeekOrigin::Begin) == 0;
+                          ? stream_seek(file, -static_cast<int32_t>(ScriptTailSize), SeekOrigin::End) == FileResult::Done
+                          : stream_seek(file, 0, SeekOrigin::Begin) == FileResult::Done;
     if (positioned) count = stream_read(tail, 1, ScriptTailSize, file);
   }
   stream_close(file);

@@ -20,20 +20,20 @@ void input_close_volume() {
   e.volume_file = nullptr;
 }
 
-int32_t input_open_volume() {
+bool input_open_volume() {
   EngineState& e = engine_state;
   input_close_volume();
   void* block = mem_alloc(sizeof(DiskFile));
   if (!block) fatal_no_memory();
   e.volume_file = new (block) DiskFile();
   if (!e.volume_file->open(e.archive_path, e.archive_path_wide, false, false)) {
-    report_open_error(e.archive_path, e.archive_path);
+    report_open_error(e.archive_path);
     // The unopened object stays: the next access to it is fatal, and its message should name the
     // volume that is missing.
     str_copy_safe(e.volume_file->name, e.archive_path, PathCapacity);
-    return 1;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 // Points archive_path at volume k; the wide form is dropped for good.
@@ -57,7 +57,7 @@ int32_t input_read_raw(uint8_t* dst, uint32_t n) {
       e.volume_index < static_cast<int32_t>(e.end.this_disk)) {
     ++e.volume_index;
     name_volume(e.volume_index);
-    if (input_open_volume() != 0) return got;
+    if (!input_open_volume()) return got;
     int32_t more = e.volume_file->read(dst + got, n - got);
     if (more > 0) got += more;
   }
@@ -111,10 +111,10 @@ int32_t input_next_byte() {
   return *e.read_pos++;
 }
 
-int32_t input_seek(int64_t offset) {
+EngineStatus input_seek(int64_t offset) {
   EngineState& e = engine_state;
   int64_t absolute = add_wrapping(e.archive_prefix, offset);
-  if (absolute < 0) return 3;
+  if (absolute < 0) return BadArchive;
   int64_t block = absolute & ~static_cast<int64_t>(InputBufferSize - 1);
   int64_t within = absolute - block;
   if (block != e.buffer_offset) {
@@ -124,7 +124,7 @@ int32_t input_seek(int64_t offset) {
     if (got <= 0) {
       e.bytes_left = got < 0 ? 0 : got;
       e.read_pos = e.input_buffer;
-      return 51;
+      return UnexpectedEnd;
     }
     e.bytes_left = got - within;
     e.read_pos = e.input_buffer + within;
@@ -132,7 +132,7 @@ int32_t input_seek(int64_t offset) {
     e.bytes_left += (e.read_pos - e.input_buffer) - within;
     e.read_pos = e.input_buffer + within;
   }
-  return 0;
+  return Ok;
 }
 
 int64_t input_position() {

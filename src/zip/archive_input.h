@@ -12,12 +12,13 @@
 #include <stdint.h>
 
 #include "zip/engine_state.h"
+#include "zip/engine_status.h"
 
-int32_t input_open_volume();                        // 0, or 1 (message 109) when it cannot be opened
+bool input_open_volume();                           // false (message 109) when it cannot be opened
 int32_t input_read_raw(uint8_t* dst, uint32_t n);   // bytes read; switches volume at most once
 uint32_t input_read(uint8_t* dst, uint32_t n);      // n, or fewer when the archive ended
 int32_t input_next_byte();                          // the refilling slow path of input_get_byte
-int32_t input_seek(int64_t offset);                 // 0; 3 negative position; 51 nothing readable
+EngineStatus input_seek(int64_t offset);            // Ok; BadArchive: negative; UnexpectedEnd: nothing readable
 void input_limit_to_member();
 void input_release_limit();
 void volume_extension(int32_t k, char* out);        // out: at least 8 bytes, no dot

@@ -68,9 +68,9 @@ static void set_signature(uint8_t* s, uint8_t third, uint8_t fourth) {
   s[3] = fourth;
 }
 
-static int32_t process_archive() {
+static EngineStatus process_archive() {
   EngineState& e = engine_state;
-  int32_t status;
+  EngineStatus status;
   e.input_buffer = static_cast<uint8_t*>(mem_alloc(InputBufferAllocation));
   if (!e.input_buffer) {
     report_no_memory();
@@ -87,20 +87,20 @@ static int32_t process_archive() {
   return status;
 }
 
-int32_t engine_run() {
+EngineStatus engine_run() {
   engine_reset();
   install_fatal_reporting();
   // A run left by a fatal exit that did not end the process (a test harness) leaves the hook in.
   if (fatal_close_files != close_on_fatal) outer_fatal_close = fatal_close_files;
   fatal_close_files = close_on_fatal;
-  int32_t status = process_archive();
+  EngineStatus status = process_archive();
   engine_release();
   fatal_close_files = outer_fatal_close;
   if (stop_state != StopRunning) {
     record_exit_code(Cancelled);
   } else {
-    uint32_t code = engine_status_to_exit_code(status);
-    if (code != 0) record_exit_code(code);
+    ExitCode code = engine_status_to_exit_code(status);
+    if (code != Clean) record_exit_code(code);
   }
   return status;
 }

@@ -9,7 +9,7 @@
 #include "zip/engine_state.h"
 #include "zip/engine_status.h"
 
-int32_t engine_run();
+EngineStatus engine_run();
 // Zeroes engine_state and installs the password callback.
 void engine_reset();
 // Frees every block the engine holds and deletes an output file still being written. engine_run

@@ -11,6 +11,7 @@
 #include "platform/path.h"
 #include "platform/stream_file.h"
 #include "zip/archive_entry.h"
+#include "zip/engine_status.h"
 #include "zip/walk.h"
 #include "zip/zip_records.h"
 
@@ -33,9 +34,9 @@ enum : uint32_t {
   PasswordBufferSize = 129,  // a 128-character field plus terminator
 };
 
-// The password callback: 0 with a non-empty password in `buffer`, -2 without one.
-typedef int32_t (*PasswordPrompt)(void* state, int32_t* counter, char* buffer, uint32_t size,
-                                  const char* archive_path, const char* member_name);
+// The password callback for the current member: true with a non-empty password in `buffer`
+// (`size` bytes).
+typedef bool (*PasswordPrompt)(char* buffer, uint32_t size);
 
 struct EngineState {
   // Archive input (zip/archive_input.h).
@@ -82,7 +83,7 @@ struct EngineState {
   // Output (zip/member.h).
   StreamFile* output_file;
   uint32_t running_crc;
-  int32_t write_failed;  // 2 once a write of the current member fell short
+  bool write_failed;  // a write of the current member fell short
   uint8_t output_window[OutputWindowSize];
   Inflater inflater;
 

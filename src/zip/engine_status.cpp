@@ -1,22 +1,22 @@
 #include "zip/engine_status.h"
 
-#include "platform/exit_status.h"
-
-uint32_t engine_status_to_exit_code(int32_t status) {
+ExitCode engine_status_to_exit_code(int32_t status) {
   switch (status) {
-    case 0: return Clean;
-    case 2:
-    case 3: return Corrupt;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: return MemoryExhausted;
-    case 9: return OpenFailure;
-    case 10: return ExitCode7;
-    case 50: return WriteFailure;
-    case 52: return CreateFailure;
-    case 80: return Cancelled;
-    default: return Warnings;  // 1, 11 and every status without an entry (51, 81, 82, negatives)
+    case Ok: return Clean;
+    case DataError:
+    case BadArchive: return Corrupt;
+    case NoMemory:
+    case NoMemoryPassword:
+    case NoMemoryDecoder:
+    case ReservedNoMemory:
+    case ReservedNoMemoryLast: return MemoryExhausted;
+    case CannotOpen: return OpenFailure;
+    case ReservedStatus: return ReservedStatusCode;
+    case WriteFailed: return WriteFailure;
+    case CreateFailed: return CreateFailure;
+    case ReservedCancel: return Cancelled;
+    // Warning, NothingDone and every status without an entry (UnexpectedEnd, Refused,
+    // AllWrongPassword, negative values).
+    default: return Warnings;
   }
 }

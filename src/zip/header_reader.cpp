@@ -9,10 +9,10 @@
 #include "zip/archive_input.h"
 #include "zip/info_log.h"
 
-int32_t read_central_header() {
+EngineStatus read_central_header() {
   EngineState& e = engine_state;
   uint8_t fixed[CentralHeaderFixed];
-  if (input_read(fixed, CentralHeaderFixed) != CentralHeaderFixed) return 51;
+  if (input_read(fixed, CentralHeaderFixed) != CentralHeaderFixed) return UnexpectedEnd;
   parse_central_header(fixed, &e.central);
   ArchiveEntry* entry = e.entry;
   entry->host = e.central.made_by_host > 18 ? 18 : e.central.made_by_host;
@@ -20,13 +20,13 @@ int32_t read_central_header() {
   uint32_t h = entry->host;
   bool label = (e.central.external_attributes & 0x08) && (h == 0 || h == 5 || h == 6 || h == 11);
   entry->flags = label ? static_cast<uint32_t>(EntryVolumeLabel) : 0u;
-  return 0;
+  return Ok;
 }
 
-int32_t read_local_header() {
+EngineStatus read_local_header() {
   EngineState& e = engine_state;
   uint8_t fixed[LocalHeaderFixed];
-  if (input_read(fixed, LocalHeaderFixed) != LocalHeaderFixed) return 51;
+  if (input_read(fixed, LocalHeaderFixed) != LocalHeaderFixed) return UnexpectedEnd;
   parse_local_header(fixed, &e.local);
   if (e.local.flags & GpDataDescriptor) {
     e.local.crc = e.entry->crc;
@@ -35,7 +35,7 @@ int32_t read_local_header() {
   }
   e.member_bytes_left = static_cast<int64_t>(e.local.compressed_size);
   e.member_size = static_cast<int64_t>(e.local.uncompressed_size);
-  return 0;
+  return Ok;
 }
 
 static void convert_name(uint16_t flags) {
@@ -51,7 +51,7 @@ static void convert_name(uint16_t flags) {
   str_copy(e.display_name, name);
 }
 
-int32_t read_header_field(uint32_t length, FieldKind kind, uint16_t flags, HeaderKind header) {
+EngineStatus read_header_field(uint32_t length, FieldKind kind, uint16_t flags, HeaderKind header) {
   EngineState& e = engine_state;
   if (length == 0) {
     if (kind == FieldKind::Name) {
@@ -62,21 +62,21 @@ int32_t read_header_field(uint32_t length, FieldKind kind, uint16_t flags, Heade
       e.extra = nullptr;
       e.extra_length = 0;
     }
-    return 0;
+    return Ok;
   }
   switch (kind) {
     case FieldKind::Comment:
       input_seek(add_wrapping(input_position(), length));
-      return 0;
+      return Ok;
     case FieldKind::Extra: {
       mem_free(e.extra);
       e.extra_length = 0;
       e.extra = static_cast<uint8_t*>(mem_alloc(length));
       if (!e.extra) {
         input_seek(add_wrapping(input_position(), length));
-        return 0;
+        return Ok;
       }
-      if (input_read(e.extra, length) != length) return 51;
+      if (input_read(e.extra, length) != length) return UnexpectedEnd;
       e.extra_length = length;
       if (header == HeaderKind::Central) {
         parse_zip64_central(e.extra, length, &e.central);
@@ -85,26 +85,26 @@ int32_t read_header_field(uint32_t length, FieldKind kind, uint16_t flags, Heade
         e.member_bytes_left = static_cast<int64_t>(e.local.compressed_size);
         e.member_size = static_cast<int64_t>(e.local.uncompressed_size);
       }
-      return 0;
+      return Ok;
     }
     case FieldKind::Name: {
       uint32_t keep = length < NameCapacity - 1 ? length : NameCapacity - 1;
       if (input_read(reinterpret_cast<uint8_t*>(e.member_name), keep) != keep) {
         e.member_name[0] = 0;
         e.display_name[0] = 0;
-        return 51;
+        return UnexpectedEnd;
       }
       e.member_name[keep] = 0;
-      int32_t result = 0;
+      EngineStatus result = Ok;
       if (keep < length) {
         input_seek(add_wrapping(input_position(), length - keep));
-        result = 1;
+        result = Warning;
       }
       convert_name(flags);
       return result;
     }
   }
-  return 0;
+  return Ok;
 }
 
 void entry_attributes() {
@@ -122,7 +122,7 @@ bool accept_entry() {
   entry->compressed_size = e.central.compressed_size;
   entry->uncompressed_size = e.central.uncompressed_size;
   if (entry_is_refused(e.central.needed_host, e.central.needed_version, e.central.method)) {
-    report_error(nullptr, message_text(MsgUnknownMethod), e.display_name);
+    report_error(message_text(MsgUnknownMethod), e.display_name);
     return false;
   }
   entry_attributes();

@@ -39,8 +39,7 @@ void log_error(const char* format, ...) {
   va_end(args);
 }
 
-void report_error(const char* context, const char* format, ...) {
-  (void)context;
+void report_error(const char* format, ...) {
   if (stop_state != StopRunning || !*format) return;
   uint32_t saved_error = sys_last_error();
   // The formatter never writes more than 1,024 bytes, so the larger buffer only guards the format

@@ -15,8 +15,13 @@ extern InfoLog info_log;
 void log_note(const char* format, ...);
 void log_error(const char* format, ...);  // an empty format adds and counts nothing
 // Silent once a stop was requested or when the format is empty; keeps the thread's last-error code.
-void report_error(const char* context, const char* format, ...);
+void report_error(const char* format, ...);
+// The first argument used to be a context that every caller left null: such a call stops here
+// instead of taking the null for the format.
+void report_error(decltype(nullptr), ...) = delete;
 bool on_member_start(const char* name);  // "Extracting %s"; false when the run must stop
-void on_progress(uint64_t member_value1, uint64_t member_value2, uint64_t position, uint64_t size);
+// Bytes of the member done and in total (uncompressed for a stored member, compressed for the
+// decoder; not shown), then the position in the archive and the archive's size, which the bar shows.
+void on_progress(uint64_t member_done, uint64_t member_total, uint64_t position, uint64_t size);
 uint32_t progress_percent(uint32_t done, uint32_t total);
 void pump_one_message();

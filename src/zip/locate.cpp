@@ -11,7 +11,7 @@
 #include "zip/report.h"
 #include "zip/walk.h"
 
-static void report_corrupt() { report_error(nullptr, message_text(MsgArchiveCorrupt)); }
+static void report_corrupt() { report_error(message_text(MsgArchiveCorrupt)); }
 
 static bool signature_at(const uint8_t* p, const uint8_t* signature) {
   return p[0] == signature[0] && p[1] == signature[1] && p[2] == signature[2] && p[3] == signature[3];
@@ -46,8 +46,8 @@ static void keep_carry() {
   b[InputBufferSize + 2] = b[2];
 }
 
-int32_t search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_t record_length,
-                                  int64_t* position) {
+bool search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_t record_length,
+                               int64_t* position) {
   EngineState& e = engine_state;
   uint8_t* b = e.input_buffer;
   int64_t size = e.archive_size;
@@ -56,17 +56,17 @@ int32_t search_signature_backward(uint64_t limit, const uint8_t* signature, uint
   int64_t back = record_length == EndRecordSize ? EndRecordSize : Zip64EndRecordRead;
   int64_t min_tail = record_length == EndRecordSize ? 19 : record_length + 1;
   if (size <= static_cast<int64_t>(InputBufferSize)) {
-    if (size <= 0 || !load_block(0, static_cast<uint32_t>(size))) return 2;
+    if (size <= 0 || !load_block(0, static_cast<uint32_t>(size))) return false;
     b[size] = b[size + 1] = b[size + 2] = 0;
-    return scan_down(size - back, signature, position) ? 0 : 2;
+    return scan_down(size - back, signature, position);
   }
   int64_t tail = size % InputBufferSize;
   b[InputBufferSize] = b[InputBufferSize + 1] = b[InputBufferSize + 2] = 0;
   if (tail >= min_tail) {
-    if (!load_block(size - tail, static_cast<uint32_t>(tail))) return 2;
+    if (!load_block(size - tail, static_cast<uint32_t>(tail))) return false;
     // Bytes past the tail are not file data: clear them so no stale candidate straddles into them.
     mem_set(b + tail, 0, static_cast<uint32_t>(InputBufferSize + 3 - tail));
-    if (scan_down(tail - back, signature, position)) return 0;
+    if (scan_down(tail - back, signature, position)) return true;
     keep_carry();
   }
   e.buffer_offset = size - tail;
@@ -75,42 +75,42 @@ int32_t search_signature_backward(uint64_t limit, const uint8_t* signature, uint
   for (uint64_t k = 0; k < blocks; ++k) {
     int64_t offset = e.buffer_offset - InputBufferSize;
     if (offset < 0) break;
-    if (!load_block(offset, InputBufferSize)) return 2;
-    if (scan_down(InputBufferSize - 1, signature, position)) return 0;
+    if (!load_block(offset, InputBufferSize)) return false;
+    if (scan_down(InputBufferSize - 1, signature, position)) return true;
     keep_carry();
   }
-  return 2;
+  return false;
 }
 
-int32_t find_zip64_end_record(uint64_t limit) {
+EngineStatus find_zip64_end_record(uint64_t limit) {
   EngineState& e = engine_state;
   e.end_signature[2] = 0x06;
   int64_t at;
-  if (search_signature_backward(limit, e.end_signature, Zip64EndRecordLength, &at) != 0) return 2;
+  if (!search_signature_backward(limit, e.end_signature, Zip64EndRecordLength, &at)) return CannotOpen;
   e.end_position = at;
   uint8_t record[Zip64EndRecordRead];
-  if (input_seek(at) != 0 || input_read(record, Zip64EndRecordRead) != Zip64EndRecordRead) return 51;
+  if (input_seek(at) != Ok || input_read(record, Zip64EndRecordRead) != Zip64EndRecordRead) return UnexpectedEnd;
   merge_zip64_end_record(record, &e.end);
-  return 0;
+  return Ok;
 }
 
-int32_t find_end_record(uint64_t limit) {
+EngineStatus find_end_record(uint64_t limit) {
   EngineState& e = engine_state;
   int64_t at;
-  if (search_signature_backward(limit, e.end_signature, EndRecordSize, &at) != 0) {
-    report_error(nullptr, message_text(MsgUnknownFormat));
-    return 2;
+  if (!search_signature_backward(limit, e.end_signature, EndRecordSize, &at)) {
+    report_error(message_text(MsgUnknownFormat));
+    return CannotOpen;
   }
   e.end_position = at;
   uint8_t record[EndRecordSize];
-  if (input_seek(at) != 0 || input_read(record, EndRecordSize) != EndRecordSize) return 51;
+  if (input_seek(at) != Ok || input_read(record, EndRecordSize) != EndRecordSize) return UnexpectedEnd;
   parse_end_record(record, &e.end);
   if (end_record_has_markers(&e.end)) {
-    int32_t r = find_zip64_end_record(limit + 76);
-    if (r != 0) return r;
+    EngineStatus r = find_zip64_end_record(limit + 76);
+    if (r != Ok) return r;
   }
   e.expected_directory_end = static_cast<int64_t>(e.end.directory_offset + e.end.directory_size);
-  return 0;
+  return Ok;
 }
 
 static bool read_central_signature() {
@@ -118,26 +118,26 @@ static bool read_central_signature() {
   return input_read(sig, 4) == 4 && signature_at(sig, engine_state.central_signature);
 }
 
-int32_t open_archive() {
+EngineStatus open_archive() {
   EngineState& e = engine_state;
   DirEntry found;
   if (!find_entry(e.archive_path, e.archive_path_wide, &found)) {
-    report_open_error(e.archive_path, e.archive_path);
+    report_open_error(e.archive_path);
     return CannotOpen;
   }
   if (found.is_folder) {
-    report_open_error(e.archive_path, e.archive_path);
+    report_open_error(e.archive_path);
     return ArchiveIsFolder;
   }
   e.archive_size = static_cast<int64_t>(found.size);
-  if (input_open_volume() != 0) {
+  if (!input_open_volume()) {
     input_close_volume();
     return CannotOpen;
   }
   e.buffer_offset = 0;
   uint64_t limit = static_cast<uint64_t>(e.archive_size);
   if (limit > EndSearchLimit) limit = EndSearchLimit;
-  if (find_end_record(limit) != 0) {
+  if (find_end_record(limit) != Ok) {
     input_close_volume();
     return CannotOpen;
   }
@@ -145,7 +145,7 @@ int32_t open_archive() {
   e.split_archive = e.end.this_disk != 0;
   e.volume_index = -1;
   e.archive_prefix = sub_wrapping(e.end_position, e.expected_directory_end);
-  int32_t status = Ok;
+  EngineStatus status = Ok;
   if (e.archive_prefix < 0) {
     report_corrupt();
     status = DataError;
@@ -161,30 +161,29 @@ int32_t open_archive() {
     return status <= Warning ? Warning : status;
   }
   int64_t directory = static_cast<int64_t>(e.end.directory_offset);
-  int32_t r = input_seek(directory);
-  if (r == 3) {
+  EngineStatus r = input_seek(directory);
+  if (r == BadArchive) {
     input_close_volume();
     return BadArchive;
   }
-  if (r != 0 || !read_central_signature()) {
+  if (r != Ok || !read_central_signature()) {
     e.archive_prefix = 0;
     r = input_seek(directory);
-    if (r == 0 && read_central_signature()) {
+    if (r == Ok && read_central_signature()) {
       report_corrupt();
       status = DataError;
     } else {
       report_corrupt();
       input_close_volume();
-      return r != 0 ? r : BadArchive;
+      return r != Ok ? r : BadArchive;
     }
   }
   r = input_seek(directory);
-  if (r != 0) {
+  if (r != Ok) {
     input_close_volume();
     return r;
   }
-  int32_t walked = walk_central_directory();
-  if (walked > status) status = walked;
+  raise_status(&status, walk_central_directory());
   input_close_volume();
   return status;
 }
@@ -194,7 +193,7 @@ static bool read_local_signature() {
   return input_read(sig, 4) == 4 && signature_at(sig, engine_state.local_signature);
 }
 
-bool seek_local_header(const ArchiveEntry* entry, bool first_member, int32_t* status, int64_t* saved_prefix) {
+bool seek_local_header(const ArchiveEntry* entry, bool first_member, EngineStatus* status, int64_t* saved_prefix) {
   EngineState& e = engine_state;
   int64_t stored = static_cast<int64_t>(entry->header_offset);
   int64_t position = add_wrapping(stored, e.archive_prefix);
@@ -252,7 +251,7 @@ bool seek_local_header(const ArchiveEntry* entry, bool first_member, int32_t* st
   } else {
     e.archive_prefix = *saved_prefix;
   }
-  if (input_seek(stored) != 0 || !read_local_signature()) {
+  if (input_seek(stored) != Ok || !read_local_signature()) {
     report_corrupt();
     *status = BadArchive;
     return false;

@@ -38,7 +38,7 @@ static uint32_t local_date_time() {
   return static_cast<uint32_t>(l.mod_date) << 16 | l.mod_time;
 }
 
-static void report(uint32_t id, const char* name) { report_error(nullptr, message_text(id), name); }
+static void report(uint32_t id, const char* name) { report_error(message_text(id), name); }
 
 // Batch-time name rules on the stored name; returns whether the member is a folder.
 static bool settle_names(const char* stored_name) {
@@ -56,9 +56,9 @@ void handle_folder(WalkData* walk) {
   if (!file_exists(e.member_name, wide)) {
     bool own = e.entry->host == 0 || e.entry->host == 11;
     uint32_t attributes = own ? e.entry->attributes : 0;
-    if (make_folder(e.member_name, wide, true, attributes) != MakeFolderResult::Created) {
+    if (make_folder(e.member_name, wide, true, attributes) != FileResult::Done) {
       make_path(e.member_name, wide, true);
-      if (make_folder(e.member_name, wide, true, attributes) != MakeFolderResult::Created) {
+      if (make_folder(e.member_name, wide, true, attributes) != FileResult::Done) {
         report(MsgCannotCreateFolder, e.display_name);
         return;
       }
@@ -89,7 +89,7 @@ void apply_folder_times(WalkData* walk) {
   }
 }
 
-int32_t check_existing_file(const char* name, const wchar16* name_wide) {
+ExistingFile check_existing_file(const char* name, const wchar16* name_wide) {
   wchar16 wide[NameCapacity];
   wide[0] = 0;
   if (name_wide) {
@@ -98,8 +98,8 @@ int32_t check_existing_file(const char* name, const wchar16* name_wide) {
     wide_slashes_to_backslashes(wide, nullptr, NameCapacity);
   }
   DirEntry found;
-  if (!find_entry(name, wide, &found)) return -1;
-  return found.mtime.to_dos() < local_date_time() ? 0 : 1;
+  if (!find_entry(name, wide, &found)) return ExistingFile::Absent;
+  return found.mtime.to_dos() < local_date_time() ? ExistingFile::Older : ExistingFile::NotOlder;
 }
 
 enum class Decision : uint32_t { Extract, Skip, Cancel };
@@ -109,9 +109,9 @@ static Decision decide_existing() {
   EngineState& e = engine_state;
   bool renamed = false;
   for (uint32_t round = 0; round < AskLimit; ++round) {
-    int32_t existing = check_existing_file(e.member_name, e.wide_name);
-    if (existing < 0) return engine_options.freshen && !renamed ? Decision::Skip : Decision::Extract;
-    if (existing == 1 && (engine_options.update || engine_options.freshen) && !renamed) return Decision::Skip;
+    ExistingFile existing = check_existing_file(e.member_name, e.wide_name);
+    if (existing == ExistingFile::Absent) return engine_options.freshen && !renamed ? Decision::Skip : Decision::Extract;
+    if (existing == ExistingFile::NotOlder && (engine_options.update || engine_options.freshen) && !renamed) return Decision::Skip;
     char buffer[NameCapacity];
     str_copy_safe(buffer, e.display_name, NameCapacity);
     char answer = 0;
@@ -142,29 +142,29 @@ static Decision decide_existing() {
   return Decision::Skip;
 }
 
-int32_t open_output_file() {
+bool open_output_file() {
   EngineState& e = engine_state;
   const wchar16* wide = e.wide_name;
   uint32_t attributes = get_attributes(e.member_name, wide);
   if (attributes != InvalidAttributes) {
     if (!is_plain_attributes(attributes)) set_attributes(e.member_name, wide, 0);
-    if (!delete_file(e.member_name, wide)) return 1;
+    if (!delete_file(e.member_name, wide)) return false;
   }
   e.output_file = stream_open(e.member_name, wide, "wb", false);
-  return e.output_file ? 0 : 1;
+  return e.output_file != nullptr;
 }
 
-int32_t write_output(const uint8_t* data, uint32_t n) {
+EngineStatus write_output(const uint8_t* data, uint32_t n) {
   EngineState& e = engine_state;
   e.running_crc = crc32_update(e.running_crc, data, n);
-  if (n == 0) return 0;
-  if (e.write_failed) return 50;
+  if (n == 0) return Ok;
+  if (e.write_failed) return WriteFailed;
   if (stream_write(data, 1, n, e.output_file) != n) {
-    report_write_error(e.archive_path, e.member_name);
-    e.write_failed = 2;
-    return 50;
+    report_write_error(e.member_name);
+    e.write_failed = true;
+    return WriteFailed;
   }
-  return 0;
+  return Ok;
 }
 
 void finish_output_file() {
@@ -220,7 +220,7 @@ static bool refill_from_input(InflateSource* source) {
 }
 
 static InflateResult inflate_write(void*, const uint8_t* data, uint32_t size) {
-  return write_output(data, size) ? InflateWriteFailed : InflateOk;
+  return write_output(data, size) == Ok ? InflateOk : InflateWriteFailed;
 }
 
 // Between blocks: a stop request ends the member, else the progress is shown (which pumps messages).
@@ -258,14 +258,14 @@ static void end_output_here() {
   sys_set_end_of_file(stream_handle(e.output_file));
 }
 
-int32_t extract_member() {
+EngineStatus extract_member() {
   EngineState& e = engine_state;
   e.running_crc = 0xFFFFFFFFu;
-  int32_t status = Ok;
-  if (open_output_file() != 0) {
+  EngineStatus status = Ok;
+  if (!open_output_file()) {
     make_path(e.member_name, e.wide_name, true);
-    if (open_output_file() != 0) {
-      report_create_error(e.archive_path, e.member_name);
+    if (!open_output_file()) {
+      report_create_error(e.member_name);
       return CreateFailed;
     }
   }
@@ -273,7 +273,7 @@ int32_t extract_member() {
   if (e.member_bytes_left > e.member_size / 2048 &&
       (e.member_size <= PresizeLimit || e.volume_file->length() > e.member_bytes_left)) {
     int32_t size = static_cast<int32_t>(static_cast<uint32_t>(e.member_size));
-    if (size > 0 && stream_seek(e.output_file, size, SeekOrigin::Begin) == 0) {
+    if (size > 0 && stream_seek(e.output_file, size, SeekOrigin::Begin) == FileResult::Done) {
       end_output_here();
       presized = true;
     }
@@ -325,24 +325,24 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
   EngineState& e = engine_state;
   if (!seek_local_header(e.entry, first_member, &walk->status, &walk->saved_prefix))
     return MemberOutcome::NextMember;
-  int32_t r = read_local_header();
-  if (r != 0) {
-    report_error(nullptr, message_text(MsgArchiveCorrupt));
+  EngineStatus r = read_local_header();
+  if (r != Ok) {
+    report_error(message_text(MsgArchiveCorrupt));
     walk->status = r;
     return MemberOutcome::NextMember;
   }
   r = read_header_field(e.local.name_length, FieldKind::Name, e.local.flags, HeaderKind::Local);
-  if (r != 0) {
+  if (r != Ok) {
     raise_status(&walk->status, r);
-    if (r > 1) {
+    if (r > Warning) {
       report(MsgFileHeaderCorrupt, e.member_name);
       return MemberOutcome::NextMember;
     }
   }
   r = read_header_field(e.local.extra_length, FieldKind::Extra, e.local.flags, HeaderKind::Local);
-  if (r != 0) {
+  if (r != Ok) {
     raise_status(&walk->status, r);
-    if (r > 1) {
+    if (r > Warning) {
       report(MsgFileHeaderCorrupt, e.member_name);
       return MemberOutcome::NextMember;
     }
@@ -351,7 +351,7 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
   bool folder = settle_names(stored_name);
   if (!on_member_start(e.display_name)) return MemberOutcome::EndOfBatch;
   if (member_name_escapes(e.member_name, e.wide_name)) {
-    report_create_error(e.archive_path, e.display_name);
+    report_create_error(e.display_name);
     raise_status(&walk->status, CreateFailed);
     return MemberOutcome::NextMember;
   }
@@ -376,8 +376,8 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
   }
   if (e.entry->flags & EntryEncrypted) {
     r = check_password();
-    if (r != 0) {
-      if (r == 1) {
+    if (r != Ok) {
+      if (r == Warning) {
         ++walk->wrong_password;
       } else {
         raise_status(&walk->status, r);
@@ -386,9 +386,9 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
       return MemberOutcome::NextMember;
     }
   }
-  e.write_failed = 0;
+  e.write_failed = false;
   r = extract_member();
-  if (r != 0) raise_status(&walk->status, r);
+  raise_status(&walk->status, r);
   if (e.write_failed) return MemberOutcome::EndOfRun;
   return MemberOutcome::NextMember;
 }

@@ -7,6 +7,7 @@
 
 #include <stdint.h>
 
+#include "zip/engine_status.h"
 #include "zip/walk.h"
 
 enum class MemberOutcome : uint32_t { NextMember, EndOfBatch, EndOfRun };
@@ -14,11 +15,12 @@ enum class MemberOutcome : uint32_t { NextMember, EndOfBatch, EndOfRun };
 MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_member);
 void handle_folder(WalkData* walk);
 void apply_folder_times(WalkData* walk);
-// -1 absent; 0 exists and is older than the member; 1 exists and is not older.
-int32_t check_existing_file(const char* name, const wchar16* name_wide);
-int32_t extract_member();  // EngineStatus 0, 1, 2, 6, 50 or 52
-int32_t open_output_file();  // 0 created, 1 failed
-int32_t write_output(const uint8_t* data, uint32_t n);  // 0, or 50 once a write fell short
+enum class ExistingFile : uint32_t { Absent, Older, NotOlder };  // than the member
+ExistingFile check_existing_file(const char* name, const wchar16* name_wide);
+// Ok, Warning, DataError, NoMemoryDecoder, WriteFailed or CreateFailed.
+EngineStatus extract_member();
+bool open_output_file();  // true when created
+EngineStatus write_output(const uint8_t* data, uint32_t n);  // Ok, or WriteFailed once a write fell short
 void finish_output_file();
 // The output file of a member that is being written when the run is abandoned: closed and deleted.
 void discard_output_file();

@@ -8,60 +8,56 @@
 #include "zip/engine_state.h"
 #include "zip/frontend.h"
 
-int32_t test_password(const uint8_t* header, const char* password) {
+bool test_password(const uint8_t* header, const char* password) {
   EngineState& e = engine_state;
   // With a data descriptor the CRC was not known when the header was written, so the check byte
   // is the high byte of the modification time instead.
   uint8_t check = (e.entry->flags & EntryDataDescriptor) ? static_cast<uint8_t>(e.local.mod_time >> 8)
                                                          : static_cast<uint8_t>(e.local.crc >> 24);
-  if (!crypt_header_matches(&e.keys, header, password, check)) return -1;
+  if (!crypt_header_matches(&e.keys, header, password, check)) return false;
   int64_t n = e.bytes_left < e.member_bytes_left ? e.bytes_left : e.member_bytes_left;
   if (n > 0) crypt_decode_run(&e.keys, e.read_pos, n);
-  return 0;
+  return true;
 }
 
-// A copy of the password converted by `convert`; -1 when it cannot be made.
-static int32_t test_converted(const uint8_t* header, bool (*convert)(const char*, char*, uint32_t)) {
+// A copy of the password converted by `convert`; false when it cannot be made.
+static bool test_converted(const uint8_t* header, bool (*convert)(const char*, char*, uint32_t)) {
   const char* password = engine_state.password_buffer;
   uint32_t length = str_length(password);
   char* copy = static_cast<char*>(mem_alloc(length + 1));
-  if (!copy) return -1;
+  if (!copy) return false;
   convert(password, copy, length);
   copy[length] = 0;
-  int32_t r = test_password(header, copy);
+  bool r = test_password(header, copy);
   mem_set(copy, 0, length + 1);
   mem_free(copy);
   return r;
 }
 
-int32_t test_password_forms(const uint8_t* header) {
-  if (test_password(header, engine_state.password_buffer) == 0) return 0;
-  if (test_converted(header, sys_ansi_to_oem) == 0) return 0;
-  if (test_converted(header, sys_oem_to_ansi) == 0) return 0;
-  return -1;
+bool test_password_forms(const uint8_t* header) {
+  return test_password(header, engine_state.password_buffer) || test_converted(header, sys_ansi_to_oem) ||
+         test_converted(header, sys_oem_to_ansi);
 }
 
-int32_t engine_password_prompt(void*, int32_t*, char* buffer, uint32_t size, const char*, const char*) {
+bool engine_password_prompt(char* buffer, uint32_t size) {
   buffer[0] = 0;
   uint32_t capacity = size > 128 ? 128 : size;
   bool given = frontend.ask_password &&
                frontend.ask_password(1, engine_state.display_name, buffer, capacity);
   buffer[size - 1] = 0;
-  return given && buffer[0] ? 0 : -2;
+  return given && buffer[0];
 }
 
-static int32_t ask_and_test(const uint8_t* header) {
+static EngineStatus ask_and_test(const uint8_t* header) {
   EngineState& e = engine_state;
-  int32_t counter = 0;
-  int32_t answer = e.password_prompt(&e, &counter, e.password_buffer, PasswordBufferSize, e.archive_path,
-                                     e.member_name);
-  if (answer != 0) e.password_buffer[0] = 0;
-  if (test_password_forms(header) == 0) return 0;
-  if (answer == -2) e.password_fixed = true;
-  return 1;
+  bool given = e.password_prompt(e.password_buffer, PasswordBufferSize);
+  if (!given) e.password_buffer[0] = 0;
+  if (test_password_forms(header)) return Ok;
+  if (!given) e.password_fixed = true;
+  return Warning;
 }
 
-int32_t check_password() {
+EngineStatus check_password() {
   EngineState& e = engine_state;
   uint8_t header[EncryptionHeaderSize];
   e.entry->flags &= ~static_cast<uint32_t>(EntryEncrypted);
@@ -73,12 +69,12 @@ int32_t check_password() {
   input_release_limit();
   e.entry->flags |= EntryEncrypted;
   if (e.password_buffer) {
-    if (test_password_forms(header) == 0) return 0;
-    if (e.password_fixed) return 1;
+    if (test_password_forms(header)) return Ok;
+    if (e.password_fixed) return Warning;
     return ask_and_test(header);
   }
   e.password_buffer = static_cast<char*>(mem_alloc(PasswordBufferSize));
-  if (!e.password_buffer) return 5;
+  if (!e.password_buffer) return NoMemoryPassword;
   mem_set(e.password_buffer, 0, PasswordBufferSize);
   return ask_and_test(header);
 }

@@ -6,13 +6,15 @@
 
 #include <stdint.h>
 
-// 0 correct (buffered member bytes decrypted), -1 wrong.
-int32_t test_password(const uint8_t* header, const char* password);
-// The password as typed, its OEM form and its OEM-to-ANSI form: 0 when one of them is correct.
-int32_t test_password_forms(const uint8_t* header);
-// 0 go on; 1 wrong or no password; 5 the password buffer cannot be allocated.
-int32_t check_password();
-// The engine's password callback: asks the front end (mode 1, capacity 128). 0 with a non-empty
-// password in `buffer`, -2 otherwise.
-int32_t engine_password_prompt(void* state, int32_t* counter, char* buffer, uint32_t size, const char* archive_path,
-                               const char* member_name);
+#include "zip/engine_status.h"
+
+// True when correct (the buffered member bytes are then decrypted).
+bool test_password(const uint8_t* header, const char* password);
+// The password as typed, its OEM form and its OEM-to-ANSI form: true when one of them is correct.
+bool test_password_forms(const uint8_t* header);
+// Ok: go on; Warning: wrong or no password (the member is passed over and counted);
+// NoMemoryPassword: the password buffer cannot be allocated.
+EngineStatus check_password();
+// The engine's password callback: asks the front end (mode 1, capacity 128) about the current
+// member. True with a non-empty password in `buffer`.
+bool engine_password_prompt(char* buffer, uint32_t size);

@@ -8,24 +8,24 @@
 
 void report_no_memory() { log_error(message_text(MsgNoMemory)); }
 
-void report_open_error(const char*, const char* name) { report_error(nullptr, message_text(MsgCannotOpen), name); }
+void report_open_error(const char* name) { report_error(message_text(MsgCannotOpen), name); }
 
-void report_create_error(const char*, const char* name) {
-  report_error(nullptr, message_text(MsgCannotCreate), name);
+void report_create_error(const char* name) {
+  report_error(message_text(MsgCannotCreate), name);
 }
 
-void report_read_error(const char*, const char* name) { report_error(nullptr, message_text(MsgReadError), name); }
+void report_read_error(const char* name) { report_error(message_text(MsgReadError), name); }
 
-void report_write_error(const char*, const char* name) {
-  report_error(nullptr, message_text(MsgWriteError), name);
+void report_write_error(const char* name) {
+  report_error(message_text(MsgWriteError), name);
 }
 
 static void report_fatal(FatalError error, const char* name) {
   switch (error) {
     case FatalNoMemory: report_no_memory(); break;
-    case FatalReadError: report_read_error(nullptr, name); break;
-    case FatalCloseError: report_error(nullptr, message_text(MsgCloseError), name); break;
-    case FatalSeekError: report_error(nullptr, message_text(MsgSeekError), name); break;
+    case FatalReadError: report_read_error(name); break;
+    case FatalCloseError: report_error(message_text(MsgCloseError), name); break;
+    case FatalSeekError: report_error(message_text(MsgSeekError), name); break;
   }
 }
 

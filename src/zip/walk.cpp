@@ -47,11 +47,11 @@ static bool same_signature(const uint8_t* a, const uint8_t* b) {
 // Reads one field of the current central header; false when the directory must end there.
 static bool central_field(WalkData* walk, uint32_t length, FieldKind kind) {
   EngineState& e = engine_state;
-  int32_t r = read_header_field(length, kind, e.central.flags, HeaderKind::Central);
-  if (r == 0) return true;
+  EngineStatus r = read_header_field(length, kind, e.central.flags, HeaderKind::Central);
+  if (r == Ok) return true;
   raise_status(&walk->status, r);
-  if (r <= 1) return true;
-  report_error(nullptr, message_text(MsgFileHeaderCorrupt), e.member_name);
+  if (r <= Warning) return true;
+  report_error(message_text(MsgFileHeaderCorrupt), e.member_name);
   walk->directory_done = true;
   return false;
 }
@@ -72,7 +72,7 @@ static void read_batch(WalkData* walk) {
     }
     if (!same_signature(sig, e.central_signature)) {
       if (e.end.total_entries % 65536 != walk->headers_read % 65536 && e.end.total_entries != 0xFFFF) {
-        report_error(nullptr, message_text(MsgArchiveCorrupt));
+        report_error(message_text(MsgArchiveCorrupt));
         walk->status = BadArchive;
       } else {
         walk->foreign_end = !same_signature(sig, e.end_signature);
@@ -80,8 +80,8 @@ static void read_batch(WalkData* walk) {
       walk->directory_done = true;
       return;
     }
-    int32_t r = read_central_header();
-    if (r != 0) {
+    EngineStatus r = read_central_header();
+    if (r != Ok) {
       walk->status = r;
       walk->directory_done = true;
       return;
@@ -125,7 +125,7 @@ static void read_batch(WalkData* walk) {
   }
 }
 
-int32_t walk_central_directory() {
+EngineStatus walk_central_directory() {
   EngineState& e = engine_state;
   WalkData& walk = e.walk_data;
   mem_set(&walk, 0, sizeof(walk));
@@ -167,17 +167,17 @@ int32_t walk_central_directory() {
     e.read_pos = e.input_buffer + saved_pos;
     e.bytes_left = saved_left;
   }
-  int32_t status = walk.status;
+  EngineStatus status = walk.status;
   if (!run_ended) {
     apply_folder_times(&walk);
     if (stop_state == StopRunning && walk.foreign_end && !e.split_archive) {
-      report_error(nullptr, message_text(MsgArchiveCorrupt));
+      report_error(message_text(MsgArchiveCorrupt));
       if (status == Ok) status = Warning;
     }
     int64_t begun = walk.last_begun + 1;
     int64_t wrong = walk.wrong_password % 65536;
     uint32_t refused = walk.refused % 65536;
-    if (begun == wrong) report_error(nullptr, message_text(MsgNoText835));
+    if (begun == wrong) report_error(message_text(MsgEveryPasswordWrong));
     if (begun == 0 && status <= Warning) {
       status = refused > 0 ? Refused : NothingDone;
     } else if (begun == wrong && status <= Warning) {

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "zip/archive_entry.h"
+#include "zip/engine_status.h"
 #include "zip/pattern_list.h"
 
 enum : uint32_t { BatchSize = 64, InitialEntryCapacity = 64 };
@@ -19,7 +20,7 @@ struct WalkData {
   PatternList folders;  // folder members handled, 8-bit and wide names
   uint32_t* folder_times;  // MS-DOS date-time per folder, same order
   uint32_t folder_count, folder_capacity;
-  int32_t status;
+  EngineStatus status;
   uint64_t headers_read;
   uint32_t batch_number;
   uint32_t batch_count;
@@ -32,6 +33,6 @@ struct WalkData {
 };
 
 // Called by open_archive with the input at the central directory; returns the walk's status.
-int32_t walk_central_directory();
+EngineStatus walk_central_directory();
 // Frees the walk's blocks (idempotent).
 void walk_release(WalkData* walk);

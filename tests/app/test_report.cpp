@@ -40,10 +40,10 @@ class Reporting : public ::testing::Test {
 }  // namespace
 
 TEST_F(Reporting, ErrorLinesAreFormattedAndCounted) {
-  report_open_error("archive.zip", "a.txt");
-  report_create_error(nullptr, "b.txt");
-  report_write_error(nullptr, "c.txt");
-  report_read_error(nullptr, "d.txt");
+  report_open_error("a.txt");
+  report_create_error("b.txt");
+  report_write_error("c.txt");
+  report_read_error("d.txt");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0].text, "Cannot open a.txt");
   EXPECT_EQ(lines[1].text, "Cannot create b.txt");
@@ -55,7 +55,7 @@ TEST_F(Reporting, ErrorLinesAreFormattedAndCounted) {
 
 TEST_F(Reporting, SilentAfterStopExceptNoMemory) {
   stop_state = StopRequested;
-  report_create_error(nullptr, "x");
+  report_create_error("x");
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(info_log.error_count, 0);
   report_no_memory();
@@ -65,12 +65,12 @@ TEST_F(Reporting, SilentAfterStopExceptNoMemory) {
 }
 
 TEST_F(Reporting, EmptyTextIsDroppedAndLastErrorKept) {
-  report_error(nullptr, message_text(MsgSeekError), "x");  // id without text
+  report_error(message_text(MsgSeekError), "x");  // id without text
   log_error("");
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(info_log.error_count, 0);
   sys_set_last_error(5);
-  report_error(nullptr, "%s failed", "it");
+  report_error("%s failed", "it");
   EXPECT_EQ(sys_last_error(), 5u);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].text, "it failed");

@@ -65,7 +65,7 @@ TEST(AnsiWide, RoundTripAndCapacity) {
 TEST(WideStrings, CopyAndSearch) {
   wchar16 buf[8];
   for (wchar16& u : buf) u = 0x7777;
-  EXPECT_EQ(wstr_copy(buf, u"ab"), buf + 3);  // just behind the terminator
+  EXPECT_EQ(wstr_copy(buf, u"ab"), buf + 2);  // the terminator, as str_copy
   EXPECT_EQ(wstr_length(buf), 2u);
   for (wchar16& u : buf) u = 0x7777;
   EXPECT_EQ(wstr_copy_n(buf, u"abcdef", 2), buf + 2);

@@ -51,7 +51,7 @@ TEST(FindEntry, WildcardsAreRefusedWithoutAsking) {
 TEST(FindEntry, FilesAndFolders) {
   ScratchFolder dir;
   dir.write("five.bin", "12345");
-  ASSERT_EQ(MakeFolderResult::Created, make_folder(dir.path("sub").c_str(), nullptr, false, 0));
+  ASSERT_EQ(FileResult::Done, make_folder(dir.path("sub").c_str(), nullptr, false, 0));
   DirEntry e;
   ASSERT_TRUE(find_entry(dir.path("five.bin").c_str(), nullptr, &e));
   EXPECT_EQ(dir.path("five.bin"), e.name);
@@ -101,7 +101,7 @@ TEST(DirScanner, MasksFullNamesAndNoDotEntries) {
   dir.write("two.TXT", "2");
   dir.write("three.dat", "3");
   dir.write("noext", "4");
-  ASSERT_EQ(MakeFolderResult::Created, make_folder(dir.path("sub").c_str(), nullptr, false, 0));
+  ASSERT_EQ(FileResult::Done, make_folder(dir.path("sub").c_str(), nullptr, false, 0));
   std::string w = dir.win + "\\";
   EXPECT_EQ((std::set<std::string>{w + "one.txt", w + "two.TXT"}), scan((w + "*.txt").c_str()));
   EXPECT_EQ((std::set<std::string>{w + "one.txt", w + "two.TXT", w + "three.dat", w + "noext", w + "sub\\"}),

@@ -63,15 +63,15 @@ TEST(Attributes, WideNameIsUsedOnlyOnNt) {
 TEST(MakeFolder, ResultsByCase) {
   ScratchFolder dir;
   std::string a = dir.path("a");
-  EXPECT_EQ(MakeFolderResult::Created, make_folder(a.c_str(), nullptr, false, 0));
-  EXPECT_EQ(MakeFolderResult::Failed, make_folder(a.c_str(), nullptr, false, 0));
+  EXPECT_EQ(FileResult::Done, make_folder(a.c_str(), nullptr, false, 0));
+  EXPECT_EQ(FileResult::Failed, make_folder(a.c_str(), nullptr, false, 0));
   EXPECT_EQ(SysErrorAlreadyExists, sys_last_error());
   std::string orphan = dir.path("missing\\child");
-  EXPECT_EQ(MakeFolderResult::ParentMissing, make_folder(orphan.c_str(), nullptr, false, 0));
+  EXPECT_EQ(FileResult::ParentMissing, make_folder(orphan.c_str(), nullptr, false, 0));
   EXPECT_FALSE(dir.exists("missing"));
   // The flag sets the attributes of the new folder.
   std::string hidden = dir.path("h");
-  EXPECT_EQ(MakeFolderResult::Created, make_folder(hidden.c_str(), nullptr, true, AttrHidden));
+  EXPECT_EQ(FileResult::Done, make_folder(hidden.c_str(), nullptr, true, AttrHidden));
   EXPECT_TRUE(get_attributes(hidden.c_str(), nullptr) & AttrHidden);
 }
 
@@ -201,7 +201,7 @@ TEST(SetPathTimes, ReadOnlyPathsGetTheirTimeAndStayReadOnly) {
   EXPECT_EQ(AttrReadOnly | AttrHidden, get_attributes(file.c_str(), nullptr) & (AttrReadOnly | AttrHidden));
 
   std::string folder = dir.path("ro");
-  ASSERT_EQ(MakeFolderResult::Created, make_folder(folder.c_str(), nullptr, true, AttrReadOnly));
+  ASSERT_EQ(FileResult::Done, make_folder(folder.c_str(), nullptr, true, AttrReadOnly));
   if (!(get_attributes(folder.c_str(), nullptr) & AttrReadOnly))
     GTEST_SKIP() << "this system keeps no read-only mark on folders (Wine)";
   CalendarTime t = some_time();
