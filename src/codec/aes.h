@@ -1,0 +1,19 @@
+// The AES block cipher (FIPS-197), encryption direction only: the counter mode of AES-encrypted
+// members never runs the inverse cipher. Portable code over four 1 KiB lookup tables that are
+// computed on first use (zero-initialised data, no constructor), plus the S-box for the last round.
+#pragma once
+
+#include <stdint.h>
+
+enum : uint32_t { AesBlockSize = 16, AesMaxRounds = 14 };
+
+struct AesKey {
+  // Round keys as big-endian words: 4 per round plus the initial 4.
+  uint32_t words[4 * (AesMaxRounds + 1)];
+  uint32_t rounds;  // 10, 12 or 14
+};
+
+// `key_length` 16, 24 or 32 bytes; false (nothing set) for any other length.
+bool aes_set_key(AesKey* key, const uint8_t* bytes, uint32_t key_length);
+// One block; `in` and `out` may be the same.
+void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out);
