@@ -6,6 +6,7 @@
 #include "platform/disk_file.h"
 #include "platform/mem.h"
 #include "platform/str.h"
+#include "zip/aes_member.h"
 #include "zip/report.h"
 
 void volume_extension(int32_t k, char* out) {
@@ -101,7 +102,7 @@ int32_t input_next_byte() {
   e.buffer_offset += InputBufferSize;
   e.read_pos = e.input_buffer;
   input_limit_to_member();
-  if (e.entry->flags & EntryEncrypted) crypt_decode_run(&e.keys, e.read_pos, e.bytes_left);
+  if (e.entry->flags & EntryEncrypted) decrypt_member_bytes(e.read_pos, e.bytes_left);
   if (--e.bytes_left < 0) {
     // The confinement left nothing of this refill to the member (its data had all been placed
     // already): the member has ended.

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "codec/inflate.h"
+#include "codec/zip_aes.h"
 #include "codec/zip_crypto.h"
 #include "platform/path.h"
 #include "platform/stream_file.h"
@@ -93,6 +94,9 @@ struct EngineState {
   bool password_fixed;    // the prompt gave no password: later members are not asked again
   bool first_encrypted;
   PasswordPrompt password_prompt;
+  // AES decryption (zip/aes_member.h).
+  ZipAes zip_aes;
+  bool aes_cut_short;  // the member's data cannot hold the 10-byte authentication code
 
   // The walk in progress (points at walk_data while it runs), so that every block it holds can be
   // freed on any way out, also after a fatal exit that a test harness turns into a return.

@@ -12,6 +12,7 @@
 #include "platform/str.h"
 #include "platform/wstr.h"
 #include "res/message_ids.h"
+#include "zip/aes_member.h"
 #include "zip/archive_input.h"
 #include "zip/engine_state.h"
 #include "zip/engine_status.h"
@@ -303,7 +304,11 @@ EngineStatus extract_member() {
   }
   if (status == NoMemoryDecoder) report_no_memory();
   bool check_crc = !(e.aes.aes && !e.aes.ae1);
-  if (check_crc && ~e.running_crc != e.local.crc) {
+  bool damaged = check_crc && ~e.running_crc != e.local.crc;
+  // An AES member also needs its authentication code; without a CRC (AE-2) a decoder failure is
+  // known only from its status.
+  if (e.aes.aes && !remove && (status != Ok || !aes_member_authentic())) damaged = true;
+  if (damaged) {
     if (status <= DataError)
       report((e.entry->flags & EntryEncrypted) ? MsgCrcEncrypted : MsgCrcFailed, e.display_name);
     remove = true;
@@ -359,13 +364,14 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
     handle_folder(walk);
     return MemberOutcome::NextMember;
   }
-  if (e.aes.aes) {
-    // No AES decryption: writing the still-encrypted data out would give a damaged file, so such a
-    // member is refused before any question about it.
+  if (e.aes.aes && !aes_header_size()) {
+    // A strength without a key length: the data cannot be decrypted.
     report(MsgUnknownMethod, e.display_name);
     raise_status(&walk->status, Warning);
     return MemberOutcome::NextMember;
   }
+  // AES data are encrypted whatever general purpose bit 0 says.
+  if (e.aes.aes) e.entry->flags |= EntryEncrypted;
   switch (decide_existing()) {
     case Decision::Skip:
       return MemberOutcome::NextMember;

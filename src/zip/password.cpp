@@ -4,6 +4,7 @@
 #include "platform/mem.h"
 #include "platform/str.h"
 #include "platform/sys.h"
+#include "zip/aes_member.h"
 #include "zip/archive_input.h"
 #include "zip/engine_state.h"
 #include "zip/frontend.h"
@@ -20,7 +21,13 @@ bool test_password(const uint8_t* header, const char* password) {
   return true;
 }
 
-// A copy of the password converted by `convert`; false when it cannot be made.
+// The test of the member's cipher: the traditional check byte or the AES verifier.
+static bool test_form(const uint8_t* header, const char* password) {
+  return engine_state.aes.aes ? test_aes_password(header, password) : test_password(header, password);
+}
+
+// A copy of the password converted by `convert`; false when it cannot be made. A conversion that
+// changes nothing is not tested again (for AES each test is a key derivation).
 static bool test_converted(const uint8_t* header, bool (*convert)(const char*, char*, uint32_t)) {
   const char* password = engine_state.password_buffer;
   uint32_t length = str_length(password);
@@ -28,14 +35,14 @@ static bool test_converted(const uint8_t* header, bool (*convert)(const char*, c
   if (!copy) return false;
   convert(password, copy, length);
   copy[length] = 0;
-  bool r = test_password(header, copy);
+  bool r = str_equal(copy, password) != 0 && test_form(header, copy);
   mem_set(copy, 0, length + 1);
   mem_free(copy);
   return r;
 }
 
 bool test_password_forms(const uint8_t* header) {
-  return test_password(header, engine_state.password_buffer) || test_converted(header, sys_ansi_to_oem) ||
+  return test_form(header, engine_state.password_buffer) || test_converted(header, sys_ansi_to_oem) ||
          test_converted(header, sys_oem_to_ansi);
 }
 
@@ -59,15 +66,19 @@ static EngineStatus ask_and_test(const uint8_t* header) {
 
 EngineStatus check_password() {
   EngineState& e = engine_state;
-  uint8_t header[EncryptionHeaderSize];
+  // An AES member has its salt and password verifier in place of the 12-byte header.
+  static_assert(uint32_t{ZipAesMaxHeader} >= uint32_t{EncryptionHeaderSize}, "room for either header");
+  uint8_t header[ZipAesMaxHeader];
+  uint32_t header_size = e.aes.aes ? aes_header_size() : EncryptionHeaderSize;
   e.entry->flags &= ~static_cast<uint32_t>(EntryEncrypted);
   input_limit_to_member();
-  for (uint32_t i = 0; i < EncryptionHeaderSize; ++i) {
+  for (uint32_t i = 0; i < header_size; ++i) {
     int32_t b = input_get_byte();
     header[i] = static_cast<uint8_t>(b < 0 ? 0xFF : b);
   }
   input_release_limit();
   e.entry->flags |= EntryEncrypted;
+  if (e.aes.aes) aes_reserve_code();
   if (e.password_buffer) {
     if (test_password_forms(header)) return Ok;
     if (e.password_fixed) return Warning;

@@ -122,6 +122,7 @@ bool parse_aes_field(const uint8_t* extra, uint32_t length, uint16_t* method, Ae
     if (data[4] <= 3) {
       *method = read_u16le(data + 5);
       info->aes = true;
+      info->strength = data[4];
     }
   });
   return info->aes;

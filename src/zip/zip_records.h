@@ -99,6 +99,7 @@ void parse_zip64_local(const uint8_t* extra, uint32_t length, uint64_t* uncompre
 struct AesInfo {
   bool aes;   // an AES field with a known strength was found and the method replaced
   bool ae1;   // vendor version 1 (AE-1: the CRC is kept and checked)
+  uint8_t strength;  // 1, 2, 3: AES-128, -192, -256
 };
 // Only for method 99: a field 0x9901 of at least 7 bytes with vendor id "AE". Returns info->aes.
 bool parse_aes_field(const uint8_t* extra, uint32_t length, uint16_t* method, AesInfo* info);

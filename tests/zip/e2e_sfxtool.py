@@ -237,6 +237,46 @@ def encrypted_members():
 
 
 @case
+def aes_members_from_7z():
+    c = new_case("aes7z")
+    for strength in (128, 192, 256):
+        a = fx.aes_7z(c, strength)
+        out = "out%d" % strength
+        rc, lines = run_tool(c, ["x", a, out, "-p" + fx.AES_PASSWORD])
+        check(rc == 0 and errors(lines) == [], "AES-%d: rc %d %s" % (strength, rc, errors(lines)))
+        check(read_tree(os.path.join(c, out)) == fx.AES_FILES, "AES-%d: files" % strength)
+    rc, lines = run_tool(c, ["x", "aes256.zip", "wrong", "-p" + fx.AES_PASSWORD + "x"])
+    check(rc == 1, "wrong: rc %d" % rc)
+    check(errors(lines) == ["Wrong password for %s" % n for n in ("big.txt", "sub\\rand.bin", "tiny.txt")],
+          "wrong: %s" % lines)
+    check(read_tree(os.path.join(c, "wrong")) == {}, "nothing written for a wrong password")
+    if not args.wine:
+        rc, lines = run_tool(c, ["x", "aes128.zip", "asked"], stdin=fx.AES_PASSWORD.encode() + b"\n")
+        check(rc == 0 and read_tree(os.path.join(c, "asked")) == fx.AES_FILES, "asked: rc %d %s" % (rc, lines))
+
+
+@case
+def aes_members_hand_written():
+    c = new_case("aespy")
+    a, files = fx.aes_python(c)
+    rc, lines = run_tool(c, ["x", a, "out", "-p" + fx.AES_PASSWORD])
+    check(rc == 0 and errors(lines) == [], "rc %d %s" % (rc, errors(lines)))
+    expect_tree(c, files)
+
+
+@case
+def aes_tampered_byte():
+    c = new_case("aestamper")
+    a = fx.aes_tampered(c)
+    rc, lines = run_tool(c, ["x", a, "out", "-p" + fx.AES_PASSWORD])
+    check(rc == 3, "rc %d %s" % (rc, lines))
+    check(errors(lines) == ["CRC failed in the encrypted file big.txt (wrong password ?)"], "messages %s" % lines)
+    want = dict(fx.AES_FILES)
+    del want["big.txt"]
+    expect_tree(c, want)
+
+
+@case
 def data_descriptors():
     c = new_case("piped")
     rc, lines = run_tool(c, ["x", fx.piped(c), "out"])

@@ -320,6 +320,93 @@ def module_pair(folder):
 MODULE_FILES = {"app/setup.ini": data(700, 51), "app/main.bin": data(90000, 52)}
 
 
+# --- AES-encrypted members -------------------------------------------------------------------
+
+AES_PASSWORD = "Aes pass 1"
+
+
+def _aes_files():
+    import random
+    rnd = random.Random(71)
+    return {"big.txt": data(200000, 71), "tiny.txt": b"hi", "sub/rand.bin": bytes(rnd.getrandbits(8) for _ in range(30000))}
+
+
+AES_FILES = _aes_files()
+
+
+def aes_7z(folder, strength=256, password=AES_PASSWORD, name=None):
+    """7z -mem=AES128/192/256 (7z writes AE-2: Deflate for the text, stored for the rest)."""
+    src = os.path.join(folder, "aes_src")
+    write_files(src, AES_FILES)
+    name = name or "aes%d.zip" % strength
+    run(["7z", "a", "-tzip", "-p" + password, "-mem=AES%d" % strength, os.path.abspath(os.path.join(folder, name)),
+         "big.txt", "tiny.txt", "sub"], src)
+    shutil.rmtree(src)
+    return name
+
+
+def aes_tampered(folder):
+    """The 256-bit archive with one byte of big.txt's encrypted data changed."""
+    name = aes_7z(folder, 256, name="aes_tampered.zip")
+    path = os.path.join(folder, name)
+    raw = bytearray(open(path, "rb").read())
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo("big.txt")
+    start = info.header_offset + 30 + len(info.filename) + len(info.extra)
+    raw[start + 18 + info.compress_size // 2] ^= 0x20
+    open(path, "wb").write(bytes(raw))
+    return name
+
+
+def _aes_key_stream(key, n):
+    """The counter-mode key stream: AES-ECB (openssl) of the blocks 1, 2, ... as 8 little-endian bytes
+    and 8 zero bytes."""
+    blocks = b"".join(struct.pack("<Q", i) + bytes(8) for i in range(1, (n + 15) // 16 + 1))
+    cipher = "aes-%d-ecb" % (len(key) * 8)
+    out = subprocess.run(["openssl", "enc", "-" + cipher, "-nopad", "-K", key.hex()], input=blocks,
+                         stdout=subprocess.PIPE, check=True).stdout
+    return out[:n]
+
+
+def aes_member_data(plain, password, strength, salt):
+    import hashlib
+    import hmac
+    key_len = 8 + 8 * strength
+    keys = hashlib.pbkdf2_hmac("sha1", password.encode(), salt, 1000, 2 * key_len + 2)
+    stream = _aes_key_stream(keys[:key_len], len(plain))
+    enc = bytes(a ^ b for a, b in zip(plain, stream))
+    code = hmac.new(keys[key_len:2 * key_len], enc, hashlib.sha1).digest()[:10]
+    return salt + keys[2 * key_len:] + enc + code
+
+
+def aes_python(folder, password=AES_PASSWORD):
+    """Hand-written AES members: AE-1 Deflate (CRC kept), AE-2 stored and AE-2 Deflate (CRC 0)."""
+    members = [("ae1_deflate.txt", data(50000, 81), 1, 8, 3), ("ae2_stored.bin", data(9000, 82), 2, 0, 1),
+               ("ae2_deflate.txt", data(70000, 83), 2, 8, 2)]
+    out, central = bytearray(), bytearray()
+    t = dos_time(DOS_2001)
+    for i, (mname, plain, version, method, strength) in enumerate(members):
+        packed = plain
+        if method == 8:
+            c = zlib.compressobj(6, zlib.DEFLATED, -15)
+            packed = c.compress(plain) + c.flush()
+        salt = bytes((i * 31 + j * 7) & 0xFF for j in range(4 + 4 * strength))
+        body = aes_member_data(packed, password, strength, salt)
+        crc = zlib.crc32(plain) if version == 1 else 0
+        extra = struct.pack("<HHH2sBH", 0x9901, 7, version, b"AE", strength, method)
+        n = mname.encode()
+        local = struct.pack("<4sHHHHHIIIHH", b"PK\x03\x04", 51, 1, 99, t & 0xFFFF, t >> 16, crc, len(body),
+                            len(plain), len(n), len(extra))
+        offset = len(out)
+        out += local + n + extra + body
+        central += struct.pack("<4sBBHHHHHIIIHHHHHII", b"PK\x01\x02", 51, 3, 51, 1, 99, t & 0xFFFF, t >> 16, crc,
+                               len(body), len(plain), len(n), len(extra), 0, 0, 0, 0, offset) + n + extra
+    cd = len(out)
+    out += central + struct.pack("<4sHHHHIIH", b"PK\x05\x06", 0, 0, len(members), len(members), len(central), cd, 0)
+    open(os.path.join(folder, "aes_python.zip"), "wb").write(out)
+    return "aes_python.zip", {m[0]: m[1] for m in members}
+
+
 def big_stored(folder):
     """A 10 MB stored member followed by another: for the full-disk case."""
     with zipfile.ZipFile(os.path.join(folder, "big.zip"), "w") as z:
@@ -337,3 +424,6 @@ if __name__ == "__main__":
     for maker in ALL:
         maker(out)
     piped(out, "secret")
+    # Encrypted with the password the engine's fuzz target gives.
+    aes_7z(out, 128, "pw")
+    aes_python(out, "pw")

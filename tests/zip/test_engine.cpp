@@ -322,10 +322,16 @@ TEST_F(Engine, MethodsAndAes) {
   TestMember aes = six;
   aes.method = 99;
   aes.extra = std::string("\x01\x99\x07\x00\x02\x00" "AE\x03\x00\x00", 11);  // AE-2, strength 3, stored
+  // Taken as an AES member (test_aes_members.cpp): its two bytes cannot hold salt and verifier.
   lines.clear();
-  EXPECT_EQ(run(build_zip({aes})), Warning);
-  EXPECT_EQ(errors(), std::vector<std::string>{"Unknown method in six.bin"});
+  EXPECT_EQ(run(build_zip({aes})), AllWrongPassword);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Wrong password for six.bin"});
   EXPECT_FALSE(has("six.bin"));
+  // Without the AES field, method 99 is refused.
+  aes.extra.clear();
+  lines.clear();
+  EXPECT_EQ(run(build_zip({aes})), Refused);
+  EXPECT_EQ(errors(), std::vector<std::string>{"Unknown method in six.bin"});
 }
 
 TEST_F(Engine, BatchesKeepDirectoryOrder) {
