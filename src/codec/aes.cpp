@@ -75,10 +75,9 @@ bool aes_set_key(AesKey* key, const uint8_t* bytes, uint32_t key_length) {
   return true;
 }
 
-void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out) {
+void aes_encrypt_words(const AesKey* key, uint32_t* state) {
   const uint32_t* rk = key->words;
-  uint32_t s0 = load_be32(in) ^ rk[0], s1 = load_be32(in + 4) ^ rk[1], s2 = load_be32(in + 8) ^ rk[2],
-           s3 = load_be32(in + 12) ^ rk[3];
+  uint32_t s0 = state[0] ^ rk[0], s1 = state[1] ^ rk[1], s2 = state[2] ^ rk[2], s3 = state[3] ^ rk[3];
   const uint32_t* t0 = aes_te[0];
   const uint32_t* t1 = aes_te[1];
   const uint32_t* t2 = aes_te[2];
@@ -96,10 +95,15 @@ void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out) {
   }
   rk += 4;
   // Last round: SubBytes and ShiftRows without MixColumns.
-  uint32_t v0 = last_column(s0, s1, s2, s3), v1 = last_column(s1, s2, s3, s0), v2 = last_column(s2, s3, s0, s1),
-           v3 = last_column(s3, s0, s1, s2);
-  store_be32(out, v0 ^ rk[0]);
-  store_be32(out + 4, v1 ^ rk[1]);
-  store_be32(out + 8, v2 ^ rk[2]);
-  store_be32(out + 12, v3 ^ rk[3]);
+  state[0] = last_column(s0, s1, s2, s3) ^ rk[0];
+  state[1] = last_column(s1, s2, s3, s0) ^ rk[1];
+  state[2] = last_column(s2, s3, s0, s1) ^ rk[2];
+  state[3] = last_column(s3, s0, s1, s2) ^ rk[3];
+}
+
+void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out) {
+  uint32_t state[4];
+  for (int i = 0; i < 4; ++i) state[i] = load_be32(in + 4 * i);
+  aes_encrypt_words(key, state);
+  for (int i = 0; i < 4; ++i) store_be32(out + 4 * i, state[i]);
 }

@@ -24,13 +24,13 @@ static void xor_blocks(AesCtr* ctr, uint8_t* data, uint32_t blocks) {
     ctr->counter += blocks;
     return;
   }
-  uint8_t block[AesBlockSize];
   for (; blocks; --blocks, data += AesBlockSize) {
+    // The counter's little-endian bytes, read as the cipher's big-endian words.
     uint64_t c = ctr->counter++;
-    for (uint32_t i = 0; i < 8; ++i) block[i] = static_cast<uint8_t>(c >> (8 * i));
-    mem_set(block + 8, 0, 8);
-    aes_encrypt_block(&ctr->key, block, block);
-    for (uint32_t i = 0; i < AesBlockSize; ++i) data[i] ^= block[i];
+    uint32_t low = static_cast<uint32_t>(c), high = static_cast<uint32_t>(c >> 32);
+    uint32_t state[4] = {__builtin_bswap32(low), __builtin_bswap32(high), 0, 0};
+    aes_encrypt_words(&ctr->key, state);
+    for (uint32_t i = 0; i < AesBlockSize; ++i) data[i] ^= static_cast<uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
   }
 }
 

@@ -15,40 +15,52 @@ void sha1_init(Sha1* h) {
   h->fill = 0;
 }
 
+// Word t of the message schedule, kept in a 16-word ring (word t is w[t & 15]).
+static inline uint32_t schedule(uint32_t* w, int t) {
+  if (t >= 16) w[t & 15] = rol(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
+  return w[t & 15];
+}
+
+// One round with the five working words named in their roles for it: instead of moving the words
+// along after each round, the next round names them one place further.
+#define SHA1_ROUND(a, b, c, d, e, f, k, t)          \
+  {                                                 \
+    e += rol(a, 5) + (f) + k + schedule(w, t);      \
+    b = rol(b, 30);                                 \
+  }
+// Rounds first .. first + 19, five at a time, with the stage's function of b, c, d and constant.
+#define SHA1_STAGE(first, F, k)                                 \
+  for (int t = first; t < first + 20; t += 5) {                 \
+    SHA1_ROUND(a, b, c, d, e, F(b, c, d), k, t)                 \
+    SHA1_ROUND(e, a, b, c, d, F(a, b, c), k, t + 1)             \
+    SHA1_ROUND(d, e, a, b, c, F(e, a, b), k, t + 2)             \
+    SHA1_ROUND(c, d, e, a, b, F(d, e, a), k, t + 3)             \
+    SHA1_ROUND(b, c, d, e, a, F(c, d, e), k, t + 4)             \
+  }
+#define SHA1_CHOOSE(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
+#define SHA1_PARITY(x, y, z) ((x) ^ (y) ^ (z))
+#define SHA1_MAJORITY(x, y, z) (((x) & (y)) | ((z) & ((x) | (y))))
+
 void sha1_compress(uint32_t* state, const uint8_t* block) {
-  // The message schedule lives in a 16-word ring: word t is w[t & 15].
   uint32_t w[16];
   for (int i = 0; i < 16; ++i) w[i] = load_be32(block + 4 * i);
   uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-  for (int t = 0; t < 80; ++t) {
-    if (t >= 16) w[t & 15] = rol(w[(t + 13) & 15] ^ w[(t + 8) & 15] ^ w[(t + 2) & 15] ^ w[t & 15], 1);
-    uint32_t f, k;
-    if (t < 20) {
-      f = d ^ (b & (c ^ d));
-      k = 0x5A827999u;
-    } else if (t < 40) {
-      f = b ^ c ^ d;
-      k = 0x6ED9EBA1u;
-    } else if (t < 60) {
-      f = (b & c) | (d & (b | c));
-      k = 0x8F1BBCDCu;
-    } else {
-      f = b ^ c ^ d;
-      k = 0xCA62C1D6u;
-    }
-    uint32_t next = rol(a, 5) + f + e + k + w[t & 15];
-    e = d;
-    d = c;
-    c = rol(b, 30);
-    b = a;
-    a = next;
-  }
+  SHA1_STAGE(0, SHA1_CHOOSE, 0x5A827999u)
+  SHA1_STAGE(20, SHA1_PARITY, 0x6ED9EBA1u)
+  SHA1_STAGE(40, SHA1_MAJORITY, 0x8F1BBCDCu)
+  SHA1_STAGE(60, SHA1_PARITY, 0xCA62C1D6u)
   state[0] += a;
   state[1] += b;
   state[2] += c;
   state[3] += d;
   state[4] += e;
 }
+
+#undef SHA1_ROUND
+#undef SHA1_STAGE
+#undef SHA1_CHOOSE
+#undef SHA1_PARITY
+#undef SHA1_MAJORITY
 
 void sha1_update(Sha1* h, const uint8_t* data, uint32_t n) {
   h->length += n;

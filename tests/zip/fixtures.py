@@ -334,13 +334,14 @@ def _aes_files():
 AES_FILES = _aes_files()
 
 
-def aes_7z(folder, strength=256, password=AES_PASSWORD, name=None):
+def aes_7z(folder, strength=256, password=AES_PASSWORD, name=None, files=None):
     """7z -mem=AES128/192/256 (7z writes AE-2: Deflate for the text, stored for the rest)."""
     src = os.path.join(folder, "aes_src")
-    write_files(src, AES_FILES)
+    files = files or AES_FILES
+    write_files(src, files)
     name = name or "aes%d.zip" % strength
     run(["7z", "a", "-tzip", "-p" + password, "-mem=AES%d" % strength, os.path.abspath(os.path.join(folder, name)),
-         "big.txt", "tiny.txt", "sub"], src)
+         "."], src)
     shutil.rmtree(src)
     return name
 
@@ -379,10 +380,10 @@ def aes_member_data(plain, password, strength, salt):
     return salt + keys[2 * key_len:] + enc + code
 
 
-def aes_python(folder, password=AES_PASSWORD):
+def aes_python(folder, password=AES_PASSWORD, scale=1):
     """Hand-written AES members: AE-1 Deflate (CRC kept), AE-2 stored and AE-2 Deflate (CRC 0)."""
-    members = [("ae1_deflate.txt", data(50000, 81), 1, 8, 3), ("ae2_stored.bin", data(9000, 82), 2, 0, 1),
-               ("ae2_deflate.txt", data(70000, 83), 2, 8, 2)]
+    members = [("ae1_deflate.txt", data(50000 // scale, 81), 1, 8, 3), ("ae2_stored.bin", data(9000 // scale, 82), 2, 0, 1),
+               ("ae2_deflate.txt", data(70000 // scale, 83), 2, 8, 2)]
     out, central = bytearray(), bytearray()
     t = dos_time(DOS_2001)
     for i, (mname, plain, version, method, strength) in enumerate(members):
@@ -425,5 +426,5 @@ if __name__ == "__main__":
         maker(out)
     piped(out, "secret")
     # Encrypted with the password the engine's fuzz target gives.
-    aes_7z(out, 128, "pw")
-    aes_python(out, "pw")
+    aes_7z(out, 128, "pw", "aes_small.zip", {"a.txt": data(3000, 91), "b.bin": b"stored\n"})
+    aes_python(out, "pw", 20)

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/exit_status.h"
-#include "app/frontend.h"
+#include "platform/exit_status.h"
+#include "zip/frontend.h"
 #include "platform/file_fixture.h"
 #include "platform/str.h"
-#include "ui/info_log.h"
-#include "ui/stop_state.h"
+#include "zip/info_log.h"
+#include "zip/stop_state.h"
 #include "zip/engine.h"
 #include "zip/engine_status.h"
 #include "zip/selection.h"
