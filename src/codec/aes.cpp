@@ -7,7 +7,7 @@ static uint8_t aes_sbox[256];
 
 static inline uint8_t rotl8(uint8_t x, int n) { return static_cast<uint8_t>(x << n | x >> (8 - n)); }
 static inline uint8_t xtime(uint8_t x) { return static_cast<uint8_t>(x << 1 ^ (x & 0x80 ? 0x1B : 0)); }
-static inline uint32_t ror32(uint32_t x, int n) { return x >> n | x << (32 - n); }
+static inline uint32_t ror32(uint32_t x, int n) { return x >> n | x << ((32 - n) & 31); }
 
 static void build_tables() {
   // p runs through the multiplicative group by powers of 3, q through the inverses (powers of
