@@ -85,7 +85,7 @@ Member make(const std::vector<uint8_t>& plain) {
   return m;
 }
 
-int32_t discard(void*, const uint8_t*, uint32_t) { return 0; }
+InflateResult discard(void*, const uint8_t*, uint32_t) { return InflateOk; }
 
 double decode_all(const std::vector<Member>& members, Inflater* z) {
   double t0 = now();
@@ -94,7 +94,6 @@ double decode_all(const std::vector<Member>& members, Inflater* z) {
     z->input.end = m.packed.data() + m.packed.size();
     z->input.refill = nullptr;
     z->write_output = discard;
-    z->compressed_size = m.packed.size();
     if (inflater_run(z, false) != 0) {
       fprintf(stderr, "decode failed\n");
       exit(1);
