@@ -9,7 +9,7 @@ target_include_directories(sfx_flags INTERFACE ${PROJECT_SOURCE_DIR}/src)
 if(SFX_FLAVOR STREQUAL "win32")
   # The module: size-optimised, no unwind tables, sections that the linker can drop one by one.
   target_compile_options(sfx_flags INTERFACE
-    -Os -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections -fdata-sections
+    -Os -fno-asynchronous-unwind-tables -fno-unwind-tables -ffunction-sections
     -fno-stack-protector -fno-ident -march=i686 -mtune=generic)
   target_compile_definitions(sfx_flags INTERFACE SFX_WIN32=1 WIN32_LEAN_AND_MEAN=1 _WIN32_WINNT=0x0601 WINVER=0x0601)
 elseif(SFX_FLAVOR STREQUAL "asan")
