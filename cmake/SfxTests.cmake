@@ -83,3 +83,29 @@ function(sfx_add_fuzz_target name)
     endif()
   endif()
 endfunction()
+
+
+# sfx_add_e2e_test(<name> SCRIPT <file.py> [ARGS ...])
+#
+# A Python script over tests/e2e/sfx_e2e.py that builds installers and drives Windows programs under
+# Wine: registered as wine.e2e.<name> from the host tree of a superbuild (or from a win32 tree
+# configured alone). The script gets the win32 build folder (sfx.exe, windriver.exe, tests/*.exe) and
+# a work folder of its own under it, where its installers and screenshots stay after the run.
+function(sfx_add_e2e_test name)
+  cmake_parse_arguments(E "" "SCRIPT" "ARGS" ${ARGN})
+  find_package(Python3 COMPONENTS Interpreter)
+  if(NOT Python3_Interpreter_FOUND)
+    return()
+  endif()
+  if(SFX_FLAVOR STREQUAL "host" AND SFX_SUPERBUILD)
+    set(bin ${SFX_BUILD_ROOT}/win32)
+  elseif(SFX_FLAVOR STREQUAL "win32")
+    set(bin ${CMAKE_BINARY_DIR})
+  else()
+    return()
+  endif()
+  add_test(NAME wine.e2e.${name}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${E_SCRIPT} --bin ${bin}
+                   --work ${bin}/e2e/${name} --source ${PROJECT_SOURCE_DIR} ${E_ARGS})
+  set_tests_properties(wine.e2e.${name} PROPERTIES TIMEOUT 600)
+endfunction()
