@@ -12,8 +12,8 @@ void take_script_comment(const uint8_t* tail, uint32_t count) {
   // A record counts only when all of its 22 bytes and at least one comment byte lie in the block.
   for (uint32_t i = count - EndRecordSize - 1;; --i) {
     const uint8_t* record = tail + i;
-    if (record[0] == 0x50 && record[1] == 0x4B && record[2] == 0x05 && record[3] == 0x06) {
-      uint32_t comment_length = record[20] | static_cast<uint32_t>(record[21]) << 8;
+    if (signature_at(record, EndRecordSignature)) {
+      uint32_t comment_length = read_u16le(record + EndCommentLength);
       if (comment_length > 0) {
         uint32_t available = count - i - EndRecordSize;
         uint32_t length = comment_length < available ? comment_length : available;

@@ -3,9 +3,10 @@
 
 #include <stdint.h>
 
+#include "zip/zip_format.h"
+
 enum : uint32_t {
   ScriptTailSize = 32768,  // bytes at the end of the module file searched for the end record
-  EndRecordSize = 22,      // the end-of-central-directory record without its comment
 };
 
 // Searches `tail` (the last `count` bytes of the module file, count <= ScriptTailSize) backwards

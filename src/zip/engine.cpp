@@ -61,13 +61,6 @@ static void close_on_fatal() {
   }
 }
 
-static void set_signature(uint8_t* s, uint8_t third, uint8_t fourth) {
-  s[0] = 'P';
-  s[1] = 'K';
-  s[2] = third;
-  s[3] = fourth;
-}
-
 static EngineStatus process_archive() {
   EngineState& e = engine_state;
   EngineStatus status;
@@ -78,9 +71,7 @@ static EngineStatus process_archive() {
   } else {
     mem_set(e.input_buffer, 0, InputBufferAllocation);
     e.read_pos = e.input_buffer;
-    set_signature(e.local_signature, 3, 4);
-    set_signature(e.central_signature, 1, 2);
-    set_signature(e.end_signature, 5, 6);
+    e.end_signature = EndRecordSignature;
     status = open_archive();
   }
   if (status == ArchiveIsFolder || status < 0) status = Ok;

@@ -58,10 +58,9 @@ struct EngineState {
   char archive_path[PathCapacity];
   wchar16 archive_path_wide[PathCapacity];
 
-  // Records (zip/zip_records.h) and the three signatures.
-  uint8_t local_signature[4];
-  uint8_t central_signature[4];
-  uint8_t end_signature[4];  // its third byte becomes 6 once the Zip64 end record is looked for
+  // Records (zip/zip_records.h). The end signature that the walk expects after the directory:
+  // EndRecordSignature, Zip64EndRecordSignature once the Zip64 end record is looked for.
+  uint32_t end_signature;
   EndRecord end;
   CentralHeader central;
   LocalHeader local;

@@ -13,10 +13,6 @@
 
 static void report_corrupt() { report_error(message_text(MsgArchiveCorrupt)); }
 
-static bool signature_at(const uint8_t* p, const uint8_t* signature) {
-  return p[0] == signature[0] && p[1] == signature[1] && p[2] == signature[2] && p[3] == signature[3];
-}
-
 // Loads `count` bytes at file offset `offset` into the buffer as a fresh block.
 static bool load_block(int64_t offset, uint32_t count) {
   EngineState& e = engine_state;
@@ -29,7 +25,7 @@ static bool load_block(int64_t offset, uint32_t count) {
 }
 
 // The buffer holds `valid` bytes followed by the 3 carry bytes; candidates from `from` down to 0.
-static bool scan_down(int64_t from, const uint8_t* signature, int64_t* found) {
+static bool scan_down(int64_t from, uint32_t signature, int64_t* found) {
   for (int64_t i = from; i >= 0; --i) {
     if (signature_at(engine_state.input_buffer + i, signature)) {
       *found = engine_state.buffer_offset + i;
@@ -46,8 +42,7 @@ static void keep_carry() {
   b[InputBufferSize + 2] = b[2];
 }
 
-bool search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_t record_length,
-                               int64_t* position) {
+bool search_signature_backward(uint64_t limit, uint32_t signature, uint32_t record_length, int64_t* position) {
   EngineState& e = engine_state;
   uint8_t* b = e.input_buffer;
   int64_t size = e.archive_size;
@@ -84,7 +79,7 @@ bool search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_
 
 EngineStatus find_zip64_end_record(uint64_t limit) {
   EngineState& e = engine_state;
-  e.end_signature[2] = 0x06;
+  e.end_signature = Zip64EndRecordSignature;
   int64_t at;
   if (!search_signature_backward(limit, e.end_signature, Zip64EndRecordLength, &at)) return CannotOpen;
   e.end_position = at;
@@ -114,8 +109,8 @@ EngineStatus find_end_record(uint64_t limit) {
 }
 
 static bool read_central_signature() {
-  uint8_t sig[4];
-  return input_read(sig, 4) == 4 && signature_at(sig, engine_state.central_signature);
+  uint8_t sig[SignatureSize];
+  return input_read(sig, SignatureSize) == SignatureSize && signature_at(sig, CentralHeaderSignature);
 }
 
 EngineStatus open_archive() {
@@ -189,8 +184,8 @@ EngineStatus open_archive() {
 }
 
 static bool read_local_signature() {
-  uint8_t sig[4];
-  return input_read(sig, 4) == 4 && signature_at(sig, engine_state.local_signature);
+  uint8_t sig[SignatureSize];
+  return input_read(sig, SignatureSize) == SignatureSize && signature_at(sig, LocalHeaderSignature);
 }
 
 bool seek_local_header(const ArchiveEntry* entry, bool first_member, EngineStatus* status, int64_t* saved_prefix) {
@@ -233,14 +228,14 @@ bool seek_local_header(const ArchiveEntry* entry, bool first_member, EngineStatu
     e.bytes_left = got - within;
     e.read_pos = e.input_buffer + within;
   }
-  uint8_t sig[4];
-  uint32_t got = input_read(sig, 4);
+  uint8_t sig[SignatureSize];
+  uint32_t got = input_read(sig, SignatureSize);
   if (got == 0) {
     report_corrupt();
     *status = BadArchive;
     return false;
   }
-  if (got == 4 && signature_at(sig, e.local_signature)) return true;
+  if (got == SignatureSize && signature_at(sig, LocalHeaderSignature)) return true;
   report_corrupt();
   *status = DataError;
   if (first_member && e.archive_prefix != 0) {

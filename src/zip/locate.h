@@ -13,8 +13,7 @@
 enum : uint32_t { EndSearchLimit = 66000 };
 
 // Backwards over the last `limit` bytes; the highest match wins. True with the match in *position.
-bool search_signature_backward(uint64_t limit, const uint8_t* signature, uint32_t record_length,
-                               int64_t* position);
+bool search_signature_backward(uint64_t limit, uint32_t signature, uint32_t record_length, int64_t* position);
 // Ok; CannotOpen when there is no record; UnexpectedEnd when the record is cut short.
 EngineStatus find_end_record(uint64_t limit);         // message 120 when not found
 EngineStatus find_zip64_end_record(uint64_t limit);  // no message

@@ -40,10 +40,6 @@ static void grow_entries(WalkData* walk, uint32_t needed) {
   walk->entry_capacity = next;
 }
 
-static bool same_signature(const uint8_t* a, const uint8_t* b) {
-  return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
-}
-
 // Reads one field of the current central header; false when the directory must end there.
 static bool central_field(WalkData* walk, uint32_t length, FieldKind kind) {
   EngineState& e = engine_state;
@@ -64,18 +60,18 @@ static void read_batch(WalkData* walk) {
     grow_entries(walk, walk->batch_count + 1);
     e.entry = &walk->entries[walk->batch_count];
     mem_set(e.entry, 0, sizeof(ArchiveEntry));
-    uint8_t sig[4];
-    if (input_read(sig, 4) != 4) {
+    uint8_t sig[SignatureSize];
+    if (input_read(sig, SignatureSize) != SignatureSize) {
       walk->status = UnexpectedEnd;
       walk->directory_done = true;
       return;
     }
-    if (!same_signature(sig, e.central_signature)) {
+    if (!signature_at(sig, CentralHeaderSignature)) {
       if (e.end.total_entries % 65536 != walk->headers_read % 65536 && e.end.total_entries != 0xFFFF) {
         report_error(message_text(MsgArchiveCorrupt));
         walk->status = BadArchive;
       } else {
-        walk->foreign_end = !same_signature(sig, e.end_signature);
+        walk->foreign_end = !signature_at(sig, e.end_signature);
       }
       walk->directory_done = true;
       return;

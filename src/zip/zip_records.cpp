@@ -3,13 +3,13 @@
 #include "platform/path.h"
 
 void parse_end_record(const uint8_t* p, EndRecord* r) {
-  r->this_disk = read_u16le(p + 4);
-  r->directory_disk = read_u16le(p + 6);
-  r->disk_entries = read_u16le(p + 8);
-  r->total_entries = read_u16le(p + 10);
-  r->directory_size = read_u32le(p + 12);
-  r->directory_offset = read_u32le(p + 16);
-  r->comment_length = read_u16le(p + 20);
+  r->this_disk = read_u16le(p + EndThisDisk);
+  r->directory_disk = read_u16le(p + EndDirectoryDisk);
+  r->disk_entries = read_u16le(p + EndDiskEntries);
+  r->total_entries = read_u16le(p + EndTotalEntries);
+  r->directory_size = read_u32le(p + EndDirectorySize);
+  r->directory_offset = read_u32le(p + EndDirectoryOffset);
+  r->comment_length = read_u16le(p + EndCommentLength);
 }
 
 bool end_record_has_markers(const EndRecord* r) {
@@ -18,47 +18,47 @@ bool end_record_has_markers(const EndRecord* r) {
 }
 
 void merge_zip64_end_record(const uint8_t* p, EndRecord* r) {
-  if (r->this_disk == Marker16) r->this_disk = static_cast<uint16_t>(read_u32le(p + 16));
-  if (r->directory_disk == Marker16) r->directory_disk = static_cast<uint16_t>(read_u32le(p + 20));
-  if (r->disk_entries == Marker16) r->disk_entries = read_u64le(p + 24);
-  if (r->total_entries == Marker16) r->total_entries = read_u64le(p + 32);
-  if (r->directory_size == Marker32) r->directory_size = read_u64le(p + 40);
-  if (r->directory_offset == Marker32) r->directory_offset = read_u64le(p + 48);
+  if (r->this_disk == Marker16) r->this_disk = static_cast<uint16_t>(read_u32le(p + Zip64ThisDisk));
+  if (r->directory_disk == Marker16) r->directory_disk = static_cast<uint16_t>(read_u32le(p + Zip64DirectoryDisk));
+  if (r->disk_entries == Marker16) r->disk_entries = read_u64le(p + Zip64DiskEntries);
+  if (r->total_entries == Marker16) r->total_entries = read_u64le(p + Zip64TotalEntries);
+  if (r->directory_size == Marker32) r->directory_size = read_u64le(p + Zip64DirectorySize);
+  if (r->directory_offset == Marker32) r->directory_offset = read_u64le(p + Zip64DirectoryOffset);
 }
 
 void parse_central_header(const uint8_t* p, CentralHeader* h) {
-  h->made_by_version = p[0];
-  h->made_by_host = p[1];
-  h->needed_version = p[2];
-  h->needed_host = p[3];
-  h->flags = read_u16le(p + 4);
-  h->method = read_u16le(p + 6);
-  h->mod_time = read_u16le(p + 8);
-  h->mod_date = read_u16le(p + 10);
-  h->crc = read_u32le(p + 12);
-  h->compressed_size = read_u32le(p + 16);
-  h->uncompressed_size = read_u32le(p + 20);
-  h->name_length = read_u16le(p + 24);
-  h->extra_length = read_u16le(p + 26);
-  h->comment_length = read_u16le(p + 28);
-  h->disk_start = read_u16le(p + 30);
-  h->internal_attributes = read_u16le(p + 32);
-  h->external_attributes = read_u32le(p + 34);
-  h->header_offset = read_u32le(p + 38);
+  h->made_by_version = p[CentralMadeByVersion];
+  h->made_by_host = p[CentralMadeByHost];
+  h->needed_version = p[CentralNeededVersion];
+  h->needed_host = p[CentralNeededHost];
+  h->flags = read_u16le(p + CentralFlags);
+  h->method = read_u16le(p + CentralMethod);
+  h->mod_time = read_u16le(p + CentralModTime);
+  h->mod_date = read_u16le(p + CentralModDate);
+  h->crc = read_u32le(p + CentralCrc);
+  h->compressed_size = read_u32le(p + CentralCompressedSize);
+  h->uncompressed_size = read_u32le(p + CentralUncompressedSize);
+  h->name_length = read_u16le(p + CentralNameLength);
+  h->extra_length = read_u16le(p + CentralExtraLength);
+  h->comment_length = read_u16le(p + CentralCommentLength);
+  h->disk_start = read_u16le(p + CentralDiskStart);
+  h->internal_attributes = read_u16le(p + CentralInternalAttributes);
+  h->external_attributes = read_u32le(p + CentralExternalAttributes);
+  h->header_offset = read_u32le(p + CentralLocalHeaderOffset);
 }
 
 void parse_local_header(const uint8_t* p, LocalHeader* h) {
-  h->needed_version = p[0];
-  h->needed_host = p[1];
-  h->flags = read_u16le(p + 2);
-  h->method = read_u16le(p + 4);
-  h->mod_time = read_u16le(p + 6);
-  h->mod_date = read_u16le(p + 8);
-  h->crc = read_u32le(p + 10);
-  h->compressed_size = read_u32le(p + 14);
-  h->uncompressed_size = read_u32le(p + 18);
-  h->name_length = read_u16le(p + 22);
-  h->extra_length = read_u16le(p + 24);
+  h->needed_version = p[LocalHeaderNeededVersion];
+  h->needed_host = p[LocalHeaderNeededHost];
+  h->flags = read_u16le(p + LocalHeaderFlags);
+  h->method = read_u16le(p + LocalHeaderMethod);
+  h->mod_time = read_u16le(p + LocalHeaderModTime);
+  h->mod_date = read_u16le(p + LocalHeaderModDate);
+  h->crc = read_u32le(p + LocalHeaderCrc);
+  h->compressed_size = read_u32le(p + LocalHeaderCompressedSize);
+  h->uncompressed_size = read_u32le(p + LocalHeaderUncompressedSize);
+  h->name_length = read_u16le(p + LocalHeaderNameLength);
+  h->extra_length = read_u16le(p + LocalHeaderExtraLength);
 }
 
 // Calls `visit` for each field of an extra block with its id, data and data size. Stops when fewer
@@ -66,16 +66,14 @@ void parse_local_header(const uint8_t* p, LocalHeader* h) {
 template <typename Visit>
 static void walk_extra(const uint8_t* extra, uint32_t length, Visit visit) {
   uint32_t pos = 0;
-  while (length - pos >= 4) {
+  while (length - pos >= ExtraFieldHeader) {
     uint16_t id = read_u16le(extra + pos);
     uint32_t size = read_u16le(extra + pos + 2);
-    if (size > length - pos - 4) break;
-    visit(id, extra + pos + 4, size);
-    pos += 4 + size;
+    if (size > length - pos - ExtraFieldHeader) break;
+    visit(id, extra + pos + ExtraFieldHeader, size);
+    pos += ExtraFieldHeader + size;
   }
 }
-
-enum : uint16_t { Zip64FieldId = 0x0001, AesFieldId = 0x9901 };
 
 void parse_zip64_central(const uint8_t* extra, uint32_t length, CentralHeader* h) {
   if (!extra) return;

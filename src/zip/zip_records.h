@@ -1,17 +1,10 @@
-// The ZIP directory records as the engine reads them (PKWARE APPNOTE layouts), parsed from bytes.
-// All integers are unsigned little-endian; 32-bit sizes and offsets are widened to 64 bits.
+// The ZIP directory records as the engine reads them, parsed from bytes (layouts in
+// zip/zip_format.h); 32-bit sizes and offsets are widened to 64 bits.
 #pragma once
 
 #include <stdint.h>
 
-inline uint16_t read_u16le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t read_u32le(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-inline uint64_t read_u64le(const uint8_t* p) {
-  return static_cast<uint64_t>(read_u32le(p)) | static_cast<uint64_t>(read_u32le(p + 4)) << 32;
-}
+#include "zip/zip_format.h"
 
 // Offsets come from the archive and may be anything: sums and differences of them wrap instead of
 // overflowing, and a result that comes out negative is refused by its user.
@@ -21,19 +14,6 @@ inline int64_t add_wrapping(int64_t a, int64_t b) {
 inline int64_t sub_wrapping(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
 }
-
-enum : uint32_t {
-  EndRecordSize = 22,        // with its signature, before the comment
-  Zip64EndRecordRead = 60,   // the 56-byte fixed part and the 4 bytes after it
-  Zip64EndRecordLength = 56,
-  CentralHeaderFixed = 42,   // after the signature
-  LocalHeaderFixed = 26,     // after the signature
-  Marker16 = 0xFFFF,
-  Marker32 = 0xFFFFFFFFu,
-};
-
-// General purpose flags looked at.
-enum : uint16_t { GpEncrypted = 0x0001, GpDataDescriptor = 0x0008, GpUtf8 = 0x0800 };
 
 struct EndRecord {
   uint16_t this_disk;  // for a split archive: the index of the last volume
