@@ -10,7 +10,7 @@ PKGS=(
   cmake ninja-build make g++ clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 wine64 xvfb xauth
-  googletest libgtest-dev zlib1g-dev libdeflate-dev
+  googletest libgtest-dev zlib1g-dev libdeflate-dev libz-mingw-w64-dev
   python3 zip unzip p7zip-full file
 )
 

@@ -229,6 +229,12 @@ void run_keyword(ScriptWindow window, ScriptPass pass, int32_t keyword, PassBuff
 
 }  // namespace
 
+int32_t script_keyword_index(const char* keyword) { return find_keyword(keyword); }
+
+const char* script_keyword_name(int32_t index) {
+  return index >= 0 && index < KwCount ? keyword_table[index].name : nullptr;
+}
+
 void run_script_pass(ScriptWindow window, ScriptPass pass) {
   if (!sfx_settings.script_text) return;
   if (pass < ShowText || pass > EarlyFlags) return;

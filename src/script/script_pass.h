@@ -25,6 +25,13 @@ enum : uint32_t {
   TextHtmlLimit = 1024 * 1024,
 };
 
+// The position of `keyword` in the keyword table (Delete, Text, Title, Path, Silent, Overwrite,
+// Setup, TempMode, License, Presetup, Shortcut, SavePath, Update), matched as the passes match it:
+// the whole keyword, without regard to case. -1 for a keyword no pass acts on.
+int32_t script_keyword_index(const char* keyword);
+// The table's spelling of keyword `index`, null outside the table.
+const char* script_keyword_name(int32_t index);
+
 // Scans sfx_settings.script_text once for `pass`; `window` is the dialog the pass works for (the
 // start dialog, the license dialog for LicenseText, null for RunSetup). Nothing without a script.
 void run_script_pass(ScriptWindow window, ScriptPass pass);

@@ -1,52 +1,40 @@
-// sfxtool: the module's extraction engine behind a command line, for scripts, for unpacking a
-// module's archive on another system and for black-box checks of the engine.
-//
-//   sfxtool x ARCHIVE [DEST] [-pPASSWORD] [-y | -n]
-//
-// ARCHIVE is a ZIP file or a module with an appended ZIP (offsets adjusted or not); DEST (default:
-// the current folder) is created when missing and becomes the current folder, as the module does
-// before it extracts. The engine's log lines go to standard error, one a line. An existing file is
-// replaced with -y, kept with -n, otherwise the replace question is asked on the console; the
-// password comes from -p or is asked on the console without echo. The exit code is the module's:
-// the engine status mapped to an exit code, 255 when the user cancelled, 2 after a fatal read error.
+#include "console.h"
+
 #include <stdio.h>
 #include <string.h>
 
-#include <string>
-
 #ifdef _WIN32
 #include <windows.h>
-#include <direct.h>
 #else
 #include <termios.h>
 #include <unistd.h>
 #endif
 
+#include "zip/frontend.h"
 #include "platform/codepage.h"
-#include "platform/dbcs.h"
-#include "platform/exit_status.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
-#include "platform/wstr.h"
-#include "zip/engine.h"
-#include "zip/frontend.h"
-#include "zip/report.h"
-#include "zip/selection.h"
+#include "progress.h"
 #include "zip/stop_state.h"
+
+ConsoleAnswers console_answers;
 
 namespace {
 
-struct ToolState {
-  bool overwrite_all;
-  bool skip_existing;
-  std::string password;  // -p, or the last one typed
-};
-ToolState tool;
-
 void print_line(bool error, const char* text) {
-  (void)error;
+  if (!error && console_answers.quiet_members) {
+    ++console_answers.members_started;
+    return;
+  }
+  if (!error) ++console_answers.members_started;
+  progress_clear();
   fprintf(stderr, "%s\n", text);
   fflush(stderr);
+}
+
+void show_progress(uint32_t percent) {
+  // The engine reports its position in the archive; the line shows it as bytes of the archive.
+  progress_update(console_answers.members_started, console_answers.archive_bytes / 100 * percent);
 }
 
 // One line from the console without its line break; false at the end of the input.
@@ -99,6 +87,7 @@ class EchoOff {
 };
 
 void ask_replace(char* answer, char* name, uint64_t size, uint32_t) {
+  ConsoleAnswers& tool = console_answers;
   if (tool.overwrite_all) {
     *answer = ReplaceYes;
     return;
@@ -107,6 +96,7 @@ void ask_replace(char* answer, char* name, uint64_t size, uint32_t) {
     *answer = ReplaceNo;
     return;
   }
+  progress_clear();
   for (;;) {
     fprintf(stderr, "%s already exists (%llu bytes in the archive). Replace it? [Y]es, [N]o, [A]ll, ne[V]er, [R]ename, [C]ancel: ",
             name, static_cast<unsigned long long>(size));
@@ -154,8 +144,10 @@ void ask_replace(char* answer, char* name, uint64_t size, uint32_t) {
 }
 
 bool ask_password(int32_t, const char* member_name, char* output, uint32_t capacity) {
+  ConsoleAnswers& tool = console_answers;
   output[0] = 0;
   if (tool.password.empty()) {
+    progress_clear();
     fprintf(stderr, "Password for %s: ", member_name);
     fflush(stderr);
     std::string line;
@@ -174,13 +166,15 @@ bool ask_password(int32_t, const char* member_name, char* output, uint32_t capac
   return output[0] != 0;
 }
 
-int usage() {
-  fprintf(stderr, "usage: sfxtool x ARCHIVE [DEST] [-pPASSWORD] [-y | -n]\n");
-  return 1;
+}  // namespace
+
+void install_console_frontend() {
+  frontend.log_append = print_line;
+  frontend.show_progress = show_progress;
+  frontend.ask_replace = ask_replace;
+  frontend.ask_password = ask_password;
 }
 
-// Both forms of a path given on the command line (UTF-8 on POSIX, the ANSI code page on
-// Windows), made absolute so that it survives the change of folder.
 void path_pair(const char* arg, char* out, wchar16* out_wide) {
 #ifdef _WIN32
   char absolute[PathCapacity];
@@ -198,60 +192,30 @@ void path_pair(const char* arg, char* out, wchar16* out_wide) {
 #endif
 }
 
-bool enter_destination(const char* dest) {
-  char path[PathCapacity];
+std::u16string wide_path(const char* arg) {
+  char narrow[PathCapacity];
   wchar16 wide[PathCapacity];
-  path_pair(dest, path, wide);
+  path_pair(arg, narrow, wide);
+  return std::u16string(wide);
+}
+
+bool enter_destination_wide(const std::u16string& dest) {
+  char path[PathCapacity];
+  const wchar16* wide = dest.c_str();
+  if (!wide_to_ansi(wide, path, PathCapacity)) path[0] = 0;
   if (!is_folder_attributes(get_attributes(path, wide))) make_path(path, wide, false);
-  if (!is_folder_attributes(get_attributes(path, wide))) {
-    fprintf(stderr, "Cannot create folder %s\n", dest);
-    return false;
-  }
+  if (!is_folder_attributes(get_attributes(path, wide))) return false;
 #ifdef _WIN32
   return SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(wide)) != 0;
 #else
-  return chdir(dest) == 0;
+  char utf8[PathCapacity * 3];
+  if (sys_wide_to_multibyte(SysCpUtf8, wide, -1, utf8, sizeof utf8) <= 0) return false;
+  return chdir(utf8) == 0;
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 3 || strcmp(argv[1], "x") != 0) return usage();
-  const char* archive = nullptr;
-  const char* dest = nullptr;
-  for (int i = 2; i < argc; ++i) {
-    const char* a = argv[i];
-    if ((a[0] == '-') && (a[1] == 'p' || a[1] == 'P')) {
-      tool.password = a + 2;
-    } else if (strcmp(a, "-y") == 0 || strcmp(a, "-Y") == 0) {
-      tool.overwrite_all = true;
-    } else if (strcmp(a, "-n") == 0 || strcmp(a, "-N") == 0) {
-      tool.skip_existing = true;
-    } else if (a[0] == '-' && a[1]) {
-      return usage();
-    } else if (!archive) {
-      archive = a;
-    } else if (!dest) {
-      dest = a;
-    } else {
-      return usage();
-    }
-  }
-  if (!archive || (tool.overwrite_all && tool.skip_existing)) return usage();
-
-  dbcs_table_fill();
-  selection_init();
-  pattern_add_name(selection_lists.include_masks, "*");
-  frontend.log_append = print_line;
-  frontend.ask_replace = ask_replace;
-  frontend.ask_password = ask_password;
-  install_fatal_reporting();
-
-  path_pair(archive, engine_options.archive_path, engine_options.archive_path_wide);
-  if (dest && !enter_destination(dest)) return OpenFailure;
-  reset_exit_status();
-  engine_run();
-  selection_destroy();
-  return static_cast<int>(exit_status.code);
+bool enter_destination(const char* dest) {
+  if (enter_destination_wide(wide_path(dest))) return true;
+  fprintf(stderr, "Cannot create folder %s\n", dest);
+  return false;
 }
