@@ -3,6 +3,11 @@
 // output byte for byte; the script's warnings go to standard error. Exit code 1 without a script.
 #include <stdio.h>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <string>
 
 #include "commands.h"
@@ -25,6 +30,9 @@ int script_command(int argc, char** argv) {
     return 1;
   }
   std::string script(sfx_settings.script_text, sfx_settings.script_length);
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the script's own line breaks, not the console's
+#endif
   fwrite(script.data(), 1, script.size(), stdout);
   fflush(stdout);
   for (const ScriptIssue& issue : check_script(script))
