@@ -2,17 +2,17 @@
 #include <shellapi.h>
 
 #include "script/check_destination_win32.h"
-#include "app/exit_status.h"
 #include "platform/disk_file.h"
+#include "platform/exit_status.h"
 #include "platform/file_system.h"
+#include "platform/message_text.h"
 #include "platform/str.h"
 #include "res/message_ids.h"
+#include "script/action_hooks.h"
 #include "script/elevated_child_win32.h"
 #include "script/restart_command.h"
 #include "script/settings.h"
 #include "script/temp_folder_win32.h"
-#include "ui/info_log.h"
-#include "ui/message_text.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void report_not_accessible(HWND dialog, const char* folder) {
   str_copy(caption, message_text(MsgError));
   MessageBoxA(dialog, text, caption, MB_OK | MB_ICONWARNING);
   record_exit_code(Warnings);
-  ++info_log.error_count;
+  if (action_hooks.count_error) action_hooks.count_error();
 }
 
 }  // namespace

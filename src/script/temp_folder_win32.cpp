@@ -2,10 +2,10 @@
 
 #include "script/temp_folder_win32.h"
 #include "platform/str.h"
+#include "script/action_hooks.h"
 #include "script/settings.h"
 #include "script/shell_delete_win32.h"
 #include "script/temp_folder_name.h"
-#include "ui/stop_state.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void prepare_temp_folder(ScriptWindow dialog, const char* value, const char* fir
   temp_mode_question(value, first_field, second_field, question, caption);
   if (MessageBoxA(window, question, caption, MB_YESNO | MB_ICONQUESTION) == IDYES) return;
   sfx_settings.temp_declined = true;
-  stop_state = StopRequested;
+  if (action_hooks.request_stop) action_hooks.request_stop();
   EndDialog(window, 1);
 }
 

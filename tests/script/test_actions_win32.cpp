@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/exit_status.h"
 #include "app/switches.h"
 #include "arg_recorder.h"
+#include "platform/exit_status.h"
 #include "platform/file_fixture.h"
 #include "platform/str.h"
 #include "script/actions.h"
@@ -31,8 +31,8 @@
 #include "script/script_line.h"
 #include "script/settings.h"
 #include "script/special_folder_win32.h"
-#include "ui/info_log.h"
-#include "ui/stop_state.h"
+#include "zip/info_log.h"
+#include "zip/stop_state.h"
 
 namespace {
 
