@@ -29,29 +29,41 @@ bool is_sep(uint32_t u) { return u == '\\' || u == '/'; }
 uint32_t upper(uint32_t u) { return u >= 'a' && u <= 'z' ? u - 0x20 : u; }
 
 // A component that Windows opens as a device wherever it stands: the base name (up to the first
-// dot, trailing spaces dropped) is CON, PRN, AUX, NUL, COM1..9 or LPT1..9.
+// dot, trailing spaces dropped) is CON, PRN, AUX, NUL, CONIN$, CONOUT$, or COM or LPT with a digit
+// 1..9 or a superscript 1, 2, 3.
 bool is_device(const uint32_t* c, uint32_t len) {
   uint32_t base = 0;
   while (base < len && c[base] != '.') ++base;
   while (base && c[base - 1] == ' ') --base;
   auto is = [&](const char* word) {
+    uint32_t n = static_cast<uint32_t>(strlen(word));
+    if (n != base) return false;
+    for (uint32_t i = 0; i < n; ++i)
+      if (upper(c[i]) != static_cast<uint8_t>(word[i])) return false;
+    return true;
+  };
+  if (is("CON") || is("PRN") || is("AUX") || is("NUL") || is("CONIN$") || is("CONOUT$")) return true;
+  if (base != 4) return false;
+  uint32_t d = c[3];
+  bool digit = (d >= '1' && d <= '9') || d == 0xB9 || d == 0xB2 || d == 0xB3;
+  auto port = [&](const char* word) {
     for (uint32_t i = 0; i < 3; ++i)
       if (upper(c[i]) != static_cast<uint8_t>(word[i])) return false;
     return true;
   };
-  if (base == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
-  if (base == 4) return (is("COM") || is("LPT")) && c[3] >= '1' && c[3] <= '9';
-  return false;
+  return digit && (port("COM") || port("LPT"));
 }
 
 // Units of a relative path stay inside the folder it is relative to: no root, no drive or stream
-// colon, no component that climbs above the start (Windows drops trailing dots and spaces, so a
+// colon, no control character, no component that climbs above the start (Windows drops trailing dots and spaces, so a
 // component of only dots and spaces with two dots or more is taken as ".."), no device.
 void check_inside(const uint32_t* u, uint32_t n, const char* form) {
   if (n == 0) return;
   if (is_sep(u[0])) fail("rooted path", form);
-  for (uint32_t i = 0; i < n; ++i)
+  for (uint32_t i = 0; i < n; ++i) {
     if (u[i] == ':') fail("drive or stream colon", form);
+    if (u[i] < 0x20) fail("control character", form);
+  }
   int32_t depth = 0;
   for (uint32_t i = 0; i <= n;) {
     uint32_t start = i;

@@ -11,7 +11,10 @@ bool wide_to_ansi(const wchar16* src, char* dst, uint32_t capacity) {
 static bool is_continuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Overlong forms and encoded surrogates decode as they stand: member names written by old tools
-// contain them, and refusing them would lose the whole name rather than one character.
+// contain them, and refusing them would lose the whole name rather than one character. A byte that
+// starts no sequence, a sequence cut short and a value above U+10FFFF each become one U+FFFD, as
+// the system's own conversion does without its strict flag: the name is never cut there, so two
+// names that differ after a bad byte stay two names.
 void utf8_to_wide(const char* src, wchar16* dst, uint32_t capacity) {
   if (capacity == 0) return;
   const uint8_t* p = reinterpret_cast<const uint8_t*>(src);
@@ -30,25 +33,26 @@ void utf8_to_wide(const char* src, wchar16* dst, uint32_t capacity) {
     } else if ((b & 0xF8) == 0xF0) {
       code = b & 0x07, extra = 3;
     } else {
-      break;  // stray continuation byte or 0xF8..0xFF
+      code = 0xFFFD, extra = 0;  // stray continuation byte or 0xF8..0xFF
     }
     uint32_t i = 1;
     for (; i <= extra; ++i) {
       if (!is_continuation(p[i])) break;  // also stops at the terminator
       code = (code << 6) | (p[i] & 0x3F);
     }
-    if (i <= extra) break;
+    uint32_t used = i;  // a cut sequence gives up only the bytes it had
+    if (i <= extra || code > 0x10FFFF) code = 0xFFFD;
     if (room == 0) break;
     if (code <= 0xFFFF) {
       *out++ = static_cast<wchar16>(code);
       room -= 1;
     } else {
-      if (room < 2 || code > 0x10FFFF) break;
+      if (room < 2) break;
       *out++ = static_cast<wchar16>(0xD800 + ((code - 0x10000) >> 10));
       *out++ = static_cast<wchar16>(0xDC00 + (code & 0x3FF));
       room -= 2;
     }
-    p += extra + 1;
+    p += used;
   }
   *out = 0;
 }

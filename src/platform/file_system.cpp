@@ -56,6 +56,16 @@ bool delete_file(const char* path, const wchar16* path_wide) {
   return use_wide_name(path_wide) ? sys_delete_file_w(path_wide) : sys_delete_file_a(path);
 }
 
+bool replace_file(const char* from, const wchar16* from_wide, const char* to, const wchar16* to_wide) {
+  bool wide = use_wide_name(from_wide) && use_wide_name(to_wide);
+  if (wide ? sys_move_file_w(from_wide, to_wide, SysMoveReplaceExisting)
+           : sys_move_file_a(from, to, SysMoveReplaceExisting))
+    return true;
+  if (sys_last_error() != SysErrorCallNotImplemented) return false;
+  if (get_attributes(to, to_wide) != InvalidAttributes && !delete_file(to, to_wide)) return false;
+  return wide ? sys_move_file_w(from_wide, to_wide, 0) : sys_move_file_a(from, to, 0);
+}
+
 FileResult make_folder(const char* path, const wchar16* path_wide, bool set_attributes_flag,
                              uint32_t attributes) {
   bool made = use_wide_name(path_wide) ? sys_create_directory_w(path_wide) : sys_create_directory_a(path);

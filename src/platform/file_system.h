@@ -42,6 +42,10 @@ bool is_plain_attributes(uint32_t attributes);   // none of read-only, hidden, s
 // unchanged (nothing happens when destination is the source).
 void full_path(const char* source, char* destination);
 bool delete_file(const char* path, const wchar16* path_wide);
+// Puts the file `from` in the place of `to` (both name pairs), which may exist: MoveFileEx with
+// replacing, or where the system has no MoveFileEx, the old file deleted and the new one moved.
+// An existing `to` must be writable (its read-only mark cleared by the caller).
+bool replace_file(const char* from, const wchar16* from_wide, const char* to, const wchar16* to_wide);
 
 // CreateDirectory: Done when made; on success sets `attributes` when the flag is set (result ignored). ParentMissing
 // when the last error is 2 or 3, else Failed (an existing folder: Failed, ERROR_ALREADY_EXISTS).

@@ -155,3 +155,10 @@ bool sys_get_version(uint32_t* platform_id, uint32_t* major);
 // --- Output files of extraction ----------------------------------------------------------------
 // SetEndOfFile: the file ends at its current position (pre-sized output files are cut back).
 bool sys_set_end_of_file(SysHandle file);
+// MoveFileExA / MoveFileExW without security attributes; SysMoveReplaceExisting lets the move take
+// the place of an existing file (not of a folder, nor of a read-only file). A system without
+// MoveFileEx (the 95/98 family) fails with SysErrorCallNotImplemented.
+constexpr uint32_t SysMoveReplaceExisting = 0x1;
+constexpr uint32_t SysErrorCallNotImplemented = 120;
+bool sys_move_file_a(const char* from, const char* to, uint32_t flags);
+bool sys_move_file_w(const wchar16* from, const wchar16* to, uint32_t flags);

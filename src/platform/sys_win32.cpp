@@ -250,3 +250,7 @@ bool sys_get_version(uint32_t* platform_id, uint32_t* major) {
 
 // --- Output files of extraction ----------------------------------------------------------------
 bool sys_set_end_of_file(SysHandle file) { return SetEndOfFile(to_handle(file)) != 0; }
+bool sys_move_file_a(const char* from, const char* to, uint32_t flags) { return MoveFileExA(from, to, flags) != 0; }
+bool sys_move_file_w(const wchar16* from, const wchar16* to, uint32_t flags) {
+  return MoveFileExW(reinterpret_cast<LPCWSTR>(from), reinterpret_cast<LPCWSTR>(to), flags) != 0;
+}

@@ -28,6 +28,10 @@ enum MessageId : unsigned {
   MsgIntroFirst = 150,
   MsgIntroLast = 155,
   MsgArchiveCorrupt = 160,
-  MsgSeekError = 516,  // no built-in text
+  MsgDataCorrupt = 161,       // a member's data do not decode, or run past the declared size
+  MsgArchiveEnded = 162,      // the archive ends inside the central directory
+  MsgNothingToExtract = 163,  // an archive without members, or none of them reached extraction
+  MsgNameCut = 164,
+  MsgSeekError = 516,
   MsgEveryPasswordWrong = 835,  // no built-in text: every member begun (or none) had a wrong password
 };

@@ -84,6 +84,13 @@ struct EngineState {
   StreamFile* output_file;
   uint32_t running_crc;
   bool write_failed;  // a write of the current member fell short
+  // Replacing an existing file: the data go to temp_name (beside it, in the same folder) until the
+  // member is complete and checked.
+  bool replacing;
+  char temp_name[NameCapacity];
+  wchar16 temp_wide[NameCapacity];
+  uint64_t written;  // bytes of the member written so far
+  bool overrun;      // the data ran past the declared uncompressed size
   uint8_t output_window[OutputWindowSize];
   Inflater inflater;
 

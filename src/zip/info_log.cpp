@@ -11,7 +11,12 @@
 
 InfoLog info_log;
 
-static void log_append(bool error, const char* text) {
+// One line each: a control character (a line feed in a member name, say) is shown as "?", so that
+// a name cannot start a line of its own that looks like the engine's. Bytes below 0x20 are never
+// trail bytes of a double-byte character.
+static void log_append(bool error, char* text) {
+  for (char* p = text; *p; ++p)
+    if (static_cast<uint8_t>(*p) < 0x20) *p = '?';
   if (frontend.log_append) frontend.log_append(error, text);
 }
 

@@ -98,11 +98,17 @@ EngineStatus find_end_record(uint64_t limit) {
   }
   e.end_position = at;
   uint8_t record[EndRecordSize];
-  if (input_seek(at) != Ok || input_read(record, EndRecordSize) != EndRecordSize) return UnexpectedEnd;
-  parse_end_record(record, &e.end);
-  if (end_record_has_markers(&e.end)) {
-    EngineStatus r = find_zip64_end_record(limit + 76);
-    if (r != Ok) return r;
+  EngineStatus r = Ok;
+  if (input_seek(at) != Ok || input_read(record, EndRecordSize) != EndRecordSize) {
+    r = UnexpectedEnd;
+  } else {
+    parse_end_record(record, &e.end);
+    if (end_record_has_markers(&e.end)) r = find_zip64_end_record(limit + 76);
+  }
+  if (r != Ok) {
+    // The end record cut short, or its Zip64 record missing or cut short: said as well.
+    report_error(message_text(MsgUnknownFormat));
+    return r;
   }
   e.expected_directory_end = static_cast<int64_t>(e.end.directory_offset + e.end.directory_size);
   return Ok;
@@ -152,12 +158,14 @@ EngineStatus open_archive() {
   }
   if (e.expected_directory_end == 0 && e.end.directory_size == 0) {
     if (status != Ok) report_corrupt();
+    if (status == Ok) report_error(message_text(MsgNothingToExtract), e.archive_path);
     input_close_volume();
     return status <= Warning ? Warning : status;
   }
   int64_t directory = static_cast<int64_t>(e.end.directory_offset);
   EngineStatus r = input_seek(directory);
   if (r == BadArchive) {
+    report_corrupt();
     input_close_volume();
     return BadArchive;
   }

@@ -25,7 +25,8 @@
 #include "zip/report.h"
 #include "zip/stop_state.h"
 
-static_assert(static_cast<uint32_t>(MemberNameCapacity) == static_cast<uint32_t>(NameCapacity), "the name rules fill the engine's name buffers");
+static_assert(static_cast<uint32_t>(MemberNameCapacity) == static_cast<uint32_t>(NameCapacity),
+              "the name rules fill the engine's name buffers");
 
 enum : uint32_t {
   PresizeLimit = 100000000,
@@ -143,37 +144,97 @@ static Decision decide_existing() {
   return Decision::Skip;
 }
 
+// A free name for the new data beside the existing file: "__kiv_<n>.tmp" in the same folder (the
+// reserved prefix, so that no member selected from the archive can have it). 8-bit and, when the
+// member is addressed by its wide name, UTF-16.
+static bool make_temp_name() {
+  EngineState& e = engine_state;
+  enum : uint32_t { TempNameRoom = 24, TempTries = 1000 };
+  uint32_t folder = static_cast<uint32_t>(point_to_name(e.member_name) - e.member_name);
+  uint32_t folder_wide = static_cast<uint32_t>(point_to_name_w(e.wide_name) - e.wide_name);
+  if (folder + TempNameRoom > NameCapacity || folder_wide + TempNameRoom > NameCapacity) return false;
+  for (uint32_t n = 0; n < TempTries; ++n) {
+    char leaf[TempNameRoom];
+    str_format(leaf, "__kiv_%u.tmp", n);
+    mem_copy(e.temp_name, e.member_name, folder);
+    str_copy(e.temp_name + folder, leaf);
+    e.temp_wide[0] = 0;
+    if (e.wide_name[0]) {
+      mem_copy(e.temp_wide, e.wide_name, folder_wide * sizeof(wchar16));
+      uint32_t i = 0;
+      for (; leaf[i]; ++i) e.temp_wide[folder_wide + i] = static_cast<uint8_t>(leaf[i]);
+      e.temp_wide[folder_wide + i] = 0;
+    }
+    if (get_attributes(e.temp_name, e.temp_wide) == InvalidAttributes) return true;
+  }
+  return false;
+}
+
+// The name the data of the current member are written under.
+static const char* written_name() { return engine_state.replacing ? engine_state.temp_name : engine_state.member_name; }
+static const wchar16* written_wide() {
+  return engine_state.replacing ? engine_state.temp_wide : engine_state.wide_name;
+}
+
 bool open_output_file() {
   EngineState& e = engine_state;
-  const wchar16* wide = e.wide_name;
-  uint32_t attributes = get_attributes(e.member_name, wide);
+  e.replacing = false;
+  uint32_t attributes = get_attributes(e.member_name, e.wide_name);
   if (attributes != InvalidAttributes) {
-    if (!is_plain_attributes(attributes)) set_attributes(e.member_name, wide, 0);
-    if (!delete_file(e.member_name, wide)) return false;
+    // The existing file stays untouched until the new data are complete and checked: they go to
+    // a temporary file in the same folder, which takes its place in finish_output_file.
+    if (is_folder_attributes(attributes) || !make_temp_name()) return false;
+    e.replacing = true;
   }
-  e.output_file = stream_open(e.member_name, wide, "wb", false);
+  e.output_file = stream_open(written_name(), written_wide(), "wb", false);
+  if (!e.output_file) e.replacing = false;
   return e.output_file != nullptr;
 }
 
 EngineStatus write_output(const uint8_t* data, uint32_t n) {
   EngineState& e = engine_state;
+  // Nothing beyond the declared size is written: a stream that produces more is corrupt, and
+  // could otherwise fill the disk from a small archive.
+  uint64_t declared = static_cast<uint64_t>(e.member_size);
+  uint64_t room = declared > e.written ? declared - e.written : 0;
+  bool over = n > room;
+  if (over) n = static_cast<uint32_t>(room);
   e.running_crc = crc32_update(e.running_crc, data, n);
-  if (n == 0) return Ok;
-  if (e.write_failed) return WriteFailed;
-  if (stream_write(data, 1, n, e.output_file) != n) {
+  e.written += n;
+  if (n && e.write_failed) return WriteFailed;
+  if (n && stream_write(data, 1, n, e.output_file) != n) {
     report_write_error(e.member_name);
     e.write_failed = true;
     return WriteFailed;
   }
+  if (over) {
+    e.overrun = true;
+    return WriteFailed;  // ends the copy or the decoder; extract_member tells it from a full disk
+  }
   return Ok;
 }
 
-void finish_output_file() {
+EngineStatus finish_output_file() {
   EngineState& e = engine_state;
   stream_close(e.output_file);
   e.output_file = nullptr;
-  set_file_mtime(e.member_name, e.wide_name, local_date_time());
+  set_file_mtime(written_name(), written_wide(), local_date_time());
+  if (e.replacing) {
+    // Now the existing file gives way, with its read-only, hidden or system mark cleared first;
+    // when it cannot, it keeps its content and its marks, and the new data go.
+    e.replacing = false;
+    uint32_t old = get_attributes(e.member_name, e.wide_name);
+    bool marked = old != InvalidAttributes && !is_plain_attributes(old);
+    if (marked) set_attributes(e.member_name, e.wide_name, 0);
+    if (!replace_file(e.temp_name, e.temp_wide, e.member_name, e.wide_name)) {
+      if (marked) set_attributes(e.member_name, e.wide_name, old);
+      delete_file(e.temp_name, e.temp_wide);
+      report_create_error(e.member_name);
+      return CreateFailed;
+    }
+  }
   set_attributes(e.member_name, e.wide_name, e.entry->attributes & 0x7F);
+  return Ok;
 }
 
 void discard_output_file() {
@@ -181,8 +242,9 @@ void discard_output_file() {
   if (!e.output_file) return;
   stream_close(e.output_file);
   e.output_file = nullptr;
-  set_attributes(e.member_name, e.wide_name, 0);
-  delete_file(e.member_name, e.wide_name);
+  set_attributes(written_name(), written_wide(), 0);
+  delete_file(written_name(), written_wide());
+  e.replacing = false;
 }
 
 static void stored_copy() {
@@ -190,7 +252,7 @@ static void stored_copy() {
   uint8_t* window = e.output_window;
   uint32_t fill = 0;
   uint64_t done = 0;
-  while (!e.write_failed) {
+  while (!e.write_failed && !e.overrun) {
     int32_t b = input_get_byte();
     if (b < 0) break;
     window[fill++] = static_cast<uint8_t>(b);
@@ -204,7 +266,7 @@ static void stored_copy() {
       fill = 0;
     }
   }
-  write_output(window, fill);
+  if (!e.overrun) write_output(window, fill);
 }
 
 // The decoder's refill: the next run comes through the byte reader's slow path, which confines it
@@ -259,9 +321,17 @@ static void end_output_here() {
   sys_set_end_of_file(stream_handle(e.output_file));
 }
 
+// Data that do not decode, or decode to more than declared: for an encrypted member the likely
+// cause is the password, and the message says so as its CRC message does.
+static MessageId damaged_message() {
+  return (engine_state.entry->flags & EntryEncrypted) ? MsgCrcEncrypted : MsgDataCorrupt;
+}
+
 EngineStatus extract_member() {
   EngineState& e = engine_state;
   e.running_crc = 0xFFFFFFFFu;
+  e.written = 0;
+  e.overrun = false;
   EngineStatus status = Ok;
   if (!open_output_file()) {
     make_path(e.member_name, e.wide_name, true);
@@ -271,10 +341,14 @@ EngineStatus extract_member() {
     }
   }
   bool presized = false;
-  if (e.member_bytes_left > e.member_size / 2048 &&
-      (e.member_size <= PresizeLimit || e.volume_file->length() > e.member_bytes_left)) {
-    int32_t size = static_cast<int32_t>(static_cast<uint32_t>(e.member_size));
-    if (size > 0 && stream_seek(e.output_file, size, SeekOrigin::Begin) == FileResult::Done) {
+  // Sizes are unsigned (a Zip64 size with its top bit set is huge, not negative), and the file is
+  // never made longer than its compressed data can give: stored data no longer than they are.
+  uint64_t size = static_cast<uint64_t>(e.member_size);
+  uint64_t left = e.member_bytes_left > 0 ? static_cast<uint64_t>(e.member_bytes_left) : 0;
+  bool plausible = left > size / 2048 && (e.local.method != 0 || size <= left);
+  if (plausible && size <= 0x7FFFFFFF &&
+      (size <= PresizeLimit || static_cast<uint64_t>(e.volume_file->length()) > left)) {
+    if (size > 0 && stream_seek(e.output_file, static_cast<int32_t>(size), SeekOrigin::Begin) == FileResult::Done) {
       end_output_here();
       presized = true;
     }
@@ -298,9 +372,15 @@ EngineStatus extract_member() {
     return Warning;
   }
   bool remove = stop_state != StopRunning;
+  bool said = false;
   if (e.write_failed) {
     remove = true;
     status = WriteFailed;
+  } else if (e.overrun) {
+    report(damaged_message(), e.display_name);
+    said = true;
+    remove = true;
+    status = DataError;
   }
   if (status == NoMemoryDecoder) report_no_memory();
   bool check_crc = !(e.aes.aes && !e.aes.ae1);
@@ -309,10 +389,17 @@ EngineStatus extract_member() {
   // known only from its status.
   if (e.aes.aes && !remove && (status != Ok || !aes_member_authentic())) damaged = true;
   if (damaged) {
-    if (status <= DataError)
+    if (status <= DataError && !said)
       report((e.entry->flags & EntryEncrypted) ? MsgCrcEncrypted : MsgCrcFailed, e.display_name);
+    said = true;
     remove = true;
     raise_status(&status, DataError);
+  }
+  if (status == DataError && !said && stop_state == StopRunning) {
+    // A decoder error whose output still matched the CRC (a stream cut after a full window, a
+    // member with no data at all) must be said too, and its file goes.
+    report(damaged_message(), e.display_name);
+    remove = true;
   }
   // Also after a clean run: a stream that ended before the pre-sized length must not leave the
   // zero tail in the file.
@@ -320,10 +407,50 @@ EngineStatus extract_member() {
   if (remove) {
     discard_output_file();
   } else {
-    finish_output_file();
+    raise_status(&status, finish_output_file());
   }
   input_release_limit();
   return status;
+}
+
+// Claims the bytes of the current member (positioned at its data) for it alone. False when they
+// overlap a member reached before: central headers that share data would let a small archive
+// write without end.
+static bool claim_member_span(WalkData* walk) {
+  EngineState& e = engine_state;
+  uint64_t data = static_cast<uint64_t>(e.buffer_offset + (e.read_pos - e.input_buffer));
+  uint64_t head = LocalHeaderFixed + 4 + static_cast<uint64_t>(e.local.name_length) + e.local.extra_length;
+  uint64_t compressed = e.member_bytes_left > 0 ? static_cast<uint64_t>(e.member_bytes_left) : 0;
+  MemberSpan span = {e.split_archive ? e.volume_index : 0, data > head ? data - head : 0, data + compressed};
+  if (span.end < data) span.end = ~0ull;  // saturates
+  auto before = [](const MemberSpan& a, const MemberSpan& b) {
+    return a.volume < b.volume || (a.volume == b.volume && a.start < b.start);
+  };
+  uint32_t lo = 0, hi = walk->span_count;
+  while (lo < hi) {
+    uint32_t mid = (lo + hi) / 2;
+    if (before(walk->spans[mid], span)) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > 0) {
+    const MemberSpan& prev = walk->spans[lo - 1];
+    if (prev.volume == span.volume && prev.end > span.start) return false;
+  }
+  if (lo < walk->span_count) {
+    const MemberSpan& next = walk->spans[lo];
+    if (next.volume == span.volume && next.start < span.end) return false;
+  }
+  if (walk->span_count == walk->span_capacity) {
+    uint32_t grown = walk->span_capacity + walk->span_capacity / 4 + 32;
+    MemberSpan* block = static_cast<MemberSpan*>(mem_realloc(walk->spans, grown * sizeof(MemberSpan)));
+    if (!block) fatal_no_memory();
+    walk->spans = block;
+    walk->span_capacity = grown;
+  }
+  mem_move(walk->spans + lo + 1, walk->spans + lo, (walk->span_count - lo) * sizeof(MemberSpan));
+  walk->spans[lo] = span;
+  ++walk->span_count;
+  return true;
 }
 
 MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_member) {
@@ -358,6 +485,11 @@ MemberOutcome handle_member(WalkData* walk, const char* stored_name, bool first_
   if (member_name_escapes(e.member_name, e.wide_name)) {
     report_create_error(e.display_name);
     raise_status(&walk->status, CreateFailed);
+    return MemberOutcome::NextMember;
+  }
+  if (!claim_member_span(walk)) {
+    report(MsgFileHeaderCorrupt, e.display_name);
+    raise_status(&walk->status, BadArchive);
     return MemberOutcome::NextMember;
   }
   if (folder) {

@@ -21,6 +21,6 @@ ExistingFile check_existing_file(const char* name, const wchar16* name_wide);
 EngineStatus extract_member();
 bool open_output_file();  // true when created
 EngineStatus write_output(const uint8_t* data, uint32_t n);  // Ok, or WriteFailed once a write fell short
-void finish_output_file();
+EngineStatus finish_output_file();  // Ok, or CreateFailed when the new file could not replace the old
 // The output file of a member that is being written when the run is abandoned: closed and deleted.
 void discard_output_file();

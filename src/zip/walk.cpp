@@ -26,6 +26,9 @@ void walk_release(WalkData* walk) {
   pattern_clear(&walk->folders);
   mem_free(walk->folder_times);
   walk->folder_times = nullptr;
+  mem_free(walk->spans);
+  walk->spans = nullptr;
+  walk->span_count = walk->span_capacity = 0;
   walk->folder_count = walk->folder_capacity = 0;
 }
 
@@ -46,7 +49,10 @@ static bool central_field(WalkData* walk, uint32_t length, FieldKind kind) {
   EngineStatus r = read_header_field(length, kind, e.central.flags, HeaderKind::Central);
   if (r == Ok) return true;
   raise_status(&walk->status, r);
-  if (r <= Warning) return true;
+  if (r <= Warning) {
+    if (kind == FieldKind::Name) report_error(message_text(MsgNameCut), e.display_name);
+    return true;
+  }
   report_error(message_text(MsgFileHeaderCorrupt), e.member_name);
   walk->directory_done = true;
   return false;
@@ -62,6 +68,7 @@ static void read_batch(WalkData* walk) {
     mem_set(e.entry, 0, sizeof(ArchiveEntry));
     uint8_t sig[SignatureSize];
     if (input_read(sig, SignatureSize) != SignatureSize) {
+      report_error(message_text(MsgArchiveEnded), e.archive_path);
       walk->status = UnexpectedEnd;
       walk->directory_done = true;
       return;
@@ -78,6 +85,7 @@ static void read_batch(WalkData* walk) {
     }
     EngineStatus r = read_central_header();
     if (r != Ok) {
+      report_error(message_text(MsgArchiveEnded), e.archive_path);
       walk->status = r;
       walk->directory_done = true;
       return;
@@ -176,6 +184,7 @@ EngineStatus walk_central_directory() {
     if (begun == wrong) report_error(message_text(MsgEveryPasswordWrong));
     if (begun == 0 && status <= Warning) {
       status = refused > 0 ? Refused : NothingDone;
+      if (status == NothingDone) report_error(message_text(MsgNothingToExtract), e.archive_path);
     } else if (begun == wrong && status <= Warning) {
       status = AllWrongPassword;
     } else if (refused > 0 && status <= Warning) {

@@ -11,6 +11,12 @@
 
 enum : uint32_t { BatchSize = 64, InitialEntryCapacity = 64 };
 
+// The bytes one member takes in its volume file, from its local header to the end of its data.
+struct MemberSpan {
+  int64_t volume;
+  uint64_t start, end;
+};
+
 // Local to one walk; engine_state.walk points at it while it runs, so that engine_release can free
 // its blocks on every way out.
 struct WalkData {
@@ -20,6 +26,8 @@ struct WalkData {
   PatternList folders;  // folder members handled, 8-bit and wide names
   uint32_t* folder_times;  // MS-DOS date-time per folder, same order
   uint32_t folder_count, folder_capacity;
+  MemberSpan* spans;  // of the members reached so far, sorted by volume and start, disjoint
+  uint32_t span_count, span_capacity;
   EngineStatus status;
   uint64_t headers_read;
   uint32_t batch_number;

@@ -65,7 +65,7 @@ TEST_F(Reporting, SilentAfterStopExceptNoMemory) {
 }
 
 TEST_F(Reporting, EmptyTextIsDroppedAndLastErrorKept) {
-  report_error(message_text(MsgSeekError), "x");  // id without text
+  report_error(message_text(MsgEveryPasswordWrong), "x");  // id without text
   log_error("");
   EXPECT_TRUE(lines.empty());
   EXPECT_EQ(info_log.error_count, 0);

@@ -1167,3 +1167,29 @@ bool sys_set_end_of_file(SysHandle file) {
   if (at < 0 || ftruncate(f->fd, at) != 0) return last_error = errno_to_error(errno, ""), false;
   return true;
 }
+
+// MoveFileEx as Windows checks it: the source must exist and be closed, the target must not be
+// open, a folder or read-only, and may exist only with replacing asked for.
+static bool move_path(const std::string& from, const std::string& to, uint32_t flags) {
+  struct stat src, dst;
+  if (lstat(from.c_str(), &src) != 0) return last_error = errno_to_error(errno, from), false;
+  if (file_is_open(id_of(src))) return last_error = 32, false;  // ERROR_SHARING_VIOLATION
+  if (lstat(to.c_str(), &dst) == 0) {
+    if (!(flags & SysMoveReplaceExisting)) return last_error = SysErrorAlreadyExists, false;
+    if (S_ISDIR(dst.st_mode) || (attributes_of(dst) & attr_read_only)) return last_error = SysErrorAccessDenied, false;
+    if (file_is_open(id_of(dst))) return last_error = 32, false;
+    stored_attributes().erase(id_of(dst));
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) return last_error = errno_to_error(errno, to), false;
+  return true;
+}
+
+bool sys_move_file_a(const char* from, const char* to, uint32_t flags) {
+  std::string a, b;
+  return map_ansi(from, &a) && map_ansi(to, &b) && move_path(a, b, flags);
+}
+
+bool sys_move_file_w(const wchar16* from, const wchar16* to, uint32_t flags) {
+  std::string a, b;
+  return map_wide(from, &a) && map_wide(to, &b) && move_path(a, b, flags);
+}

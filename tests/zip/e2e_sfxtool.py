@@ -20,6 +20,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures as fx  # noqa: E402
+import hostile  # noqa: E402
 
 args = None
 failures = []
@@ -119,7 +120,8 @@ def empty_archive():
     c = new_case("empty")
     a = fx.empty(c)
     rc, lines = run_tool(c, ["x", a, "out"])
-    check(rc == 1 and lines == [], "rc %d %s" % (rc, lines))
+    check(rc == 1 and len(lines) == 1 and lines[0].startswith("Nothing to extract from ") and lines[0].endswith(a),
+          "rc %d %s" % (rc, lines))
 
 
 @case
@@ -194,8 +196,10 @@ def crc_mismatch_removes_files():
 @case
 def central_header_cut_off():
     c = new_case("cut")
-    rc, lines = run_tool(c, ["x", fx.cut_central(c), "out"])
-    check(rc == 1 and errors(lines) == [], "rc %d %s" % (rc, lines))
+    a = fx.cut_central(c)
+    rc, lines = run_tool(c, ["x", a, "out"])
+    check(rc == 1 and len(errors(lines)) == 1 and errors(lines)[0].startswith("Unexpected end of the archive ")
+          and errors(lines)[0].endswith(a), "rc %d %s" % (rc, lines))
     expect_tree(c, {"one.txt": b"1\n", "two.txt": b"2\n"})
 
 
@@ -298,9 +302,15 @@ def split_volumes():
     expect_tree(c, files)
     shutil.rmtree(os.path.join(c, "out"))
     os.remove(os.path.join(c, "split.z02"))
-    rc, lines = run_tool(c, ["x", a, "out"])
+    # Existing files that the run replaces (-y): the member cut off by the missing volume, and those
+    # after it, leave the user's file as it was; a member read in full before replaces it.
+    fx.write_files(os.path.join(c, "out"), {n: b"mine" for n in files})
+    rc, lines = run_tool(c, ["x", a, "out", "-y"])
     check(rc == 2, "missing volume: rc %d" % rc)
     check(any(l.startswith("Cannot open ") and l.endswith("split.z02") for l in lines), "message %s" % lines)
+    got = read_tree(os.path.join(c, "out"))
+    check(set(got) == set(files), "files after the fatal end %s" % sorted(got))
+    check(all(got[n] in (b"mine", files[n]) for n in files) and b"mine" in got.values(), "existing files lost")
 
 
 @case
@@ -363,6 +373,61 @@ def disk_full():
     check(errors(lines) == ["Write error in the file big.bin. Probably the disk is full"], "messages %s" % lines)
     check(extracting(lines) == ["big.bin"], "no further member")
     check(read_tree(os.path.join(c, "out")) == {}, "file removed")
+
+
+def line_matches(line, want, archive):
+    if "{archive}" not in want:
+        return line == want
+    head, tail = want.split("{archive}")
+    return line.startswith(head) and line.endswith(archive + tail) and len(line) >= len(head) + len(archive)
+
+
+@case
+def hostile_table():
+    """Each hostile archive of hostile.py: exit code, error lines, the whole destination tree, and
+    nothing beside it. Without -y no question may be asked (an unanswered one cancels: 255)."""
+    data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "hostile")
+    bad = []
+    for h in hostile.CASES:
+        c = new_case("hostile_" + h["name"])
+        archive = h["name"] + ".zip"
+        shutil.copy(os.path.join(data, archive), os.path.join(c, archive))
+        out = os.path.join(c, "out")
+        os.makedirs(out)
+        for n, (content, ro) in h["existing"].items():
+            open(os.path.join(out, n), "wb").write(content)
+            if ro:
+                os.chmod(os.path.join(out, n), stat.S_IREAD)
+        rc, lines = run_tool(c, ["x", archive, "out"] + (["-y"] if h["answer"] == "Y" else []))
+        errs = errors(lines)
+        got = read_tree(out)
+        if h["fold"]:
+            got = {k.lower(): v for k, v in got.items()}
+        ok = rc == h["exit"] and len(errs) == len(h["errors"]) and all(
+            line_matches(l, w, archive) for l, w in zip(errs, h["errors"])) and got == h["tree"]
+        extra = set(os.listdir(c)) - {archive, "out"}
+        if not ok or extra:
+            bad.append("%s: rc %d (want %d), errors %s, tree %s, beside %s" % (
+                h["name"], rc, h["exit"], errs[:4], sorted(got)[:6], sorted(extra)))
+    check(not bad, "; ".join(bad))
+
+
+@case
+def archive_is_a_folder():
+    c = new_case("folder_archive")
+    os.makedirs(os.path.join(c, "notazip"))
+    rc, lines = run_tool(c, ["x", "notazip", "out"])
+    check(rc == 6 and len(lines) == 1 and lines[0].startswith("Cannot open ") and lines[0].endswith("notazip"),
+          "rc %d %s" % (rc, lines))
+
+
+@case
+def destination_with_missing_parents():
+    c = new_case("deep_destination")
+    a = fx.basic(c)
+    rc, lines = run_tool(c, ["x", a, "deep/er/out"])
+    check(rc == 0 and errors(lines) == [], "rc %d %s" % (rc, lines))
+    check(read_tree(os.path.join(c, "deep", "er", "out")) == fx.BASIC_FILES, "tree")
 
 
 def main():

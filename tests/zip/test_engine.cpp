@@ -251,7 +251,7 @@ TEST_F(Engine, StopDuringADeflateMemberRemovesIt) {
   EXPECT_EQ(exit_status.code, 255u);
 }
 
-TEST_F(Engine, ReadOnlyFilesAreReplacedAndRemovedOnCrcMismatch) {
+TEST_F(Engine, ReadOnlyFilesAreReplacedAndKeptOnCrcMismatch) {
   TestMember ro;
   ro.name = "ro.txt";
   ro.data = "read only";
@@ -260,11 +260,20 @@ TEST_F(Engine, ReadOnlyFilesAreReplacedAndRemovedOnCrcMismatch) {
   EXPECT_EQ(run(build_zip({ro})), Ok);
   EXPECT_EQ(get_attributes(dir.path("out\\ro.txt").c_str(), nullptr) & AttrReadOnly, AttrReadOnly);
   replace_answers = {'Y'};
-  ro.data = "replaced!";
+  ro.data = "replaced";
+  EXPECT_EQ(run(build_zip({ro})), Ok);
+  EXPECT_EQ(out("ro.txt"), "replaced");
+  EXPECT_EQ(get_attributes(dir.path("out\\ro.txt").c_str(), nullptr) & AttrReadOnly, AttrReadOnly);
+  // A replacement that fails its check leaves the existing file as it was, mark included, and no
+  // temporary file beside it.
+  replace_answers = {'Y'};
+  ro.data = "damaged!";
   ro.crc_override = true;
   ro.crc = 1;
   EXPECT_EQ(run(build_zip({ro})), DataError);
-  EXPECT_FALSE(has("ro.txt"));
+  EXPECT_EQ(out("ro.txt"), "replaced");
+  EXPECT_EQ(get_attributes(dir.path("out\\ro.txt").c_str(), nullptr) & AttrReadOnly, AttrReadOnly);
+  EXPECT_FALSE(has("__kiv_0.tmp"));
   EXPECT_EQ(errors(), std::vector<std::string>{"CRC failed in ro.txt"});
   EXPECT_EQ(exit_status.code, 3u);
 }
@@ -355,7 +364,7 @@ TEST_F(Engine, DamagedArchives) {
   EXPECT_EQ(exit_status.code, 6u);
   lines.clear();
   EXPECT_EQ(run(build_zip({})), Warning);
-  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(errors(), std::vector<std::string>{"Nothing to extract from " + dir.path("arc.zip")});
   // A local header that is not where the directory says: corrected through the stored offset.
   TestMember m;
   m.name = "m.txt";

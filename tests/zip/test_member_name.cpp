@@ -71,6 +71,25 @@ TEST(MemberName, StoredNamesTable) {
       {"C\xC0\xBA\\x", true, "x", u"x", false, false},
       {"d\\e\xC0\xBA" "f", true, "d\\e_f", u"d\\e_f", false, false},
       {"\xE2\x82\xAC\\", true, "\x80", u"\u20AC", true, false},
+      // Bad UTF-8 is replaced, not cut: the two names stay apart.
+      {"bad\xFFone.txt", true, "bad?one.txt", u"bad\uFFFDone.txt", false, false},
+      {"bad\x80two.txt", true, "bad?two.txt", u"bad\uFFFDtwo.txt", false, false},
+      // "." names the destination itself: an existing folder with nothing to do.
+      {".", false, "", u"", true, false},
+      {".\\", false, "", u"", true, false},
+      {".", true, "", u"", true, false},
+      {"\xC0\xAE", true, "", u"", true, false},  // an overlong "."
+      {"a\\.\\b", false, "a\\b", u"", false, false},
+      {"a\\.", false, "a", u"", false, false},
+      // Devices that Windows also opens: the console buffers and ports with a superscript digit.
+      {"CONIN$", false, "CONIN$", u"", false, true},
+      {"dir\\conout$.txt", false, "dir\\conout$.txt", u"", false, true},
+      {"COM\xB9", false, "COM\xB9", u"", false, true},
+      {"lpt\xB3.log", false, "lpt\xB3.log", u"", false, true},
+      {"LPT\xC2\xB2", true, "LPT\xB2", u"LPT\u00B2", false, true},
+      // Control characters are refused (and never reach the log raw).
+      {"evil\nExtracting ok.txt", false, "evil\nExtracting ok.txt", u"", false, true},
+      {"tab\there", true, "tab\there", u"tab\there", false, true},
   };
   for (const Case& c : cases) {
     Settled s = settle(c.stored, c.utf8);

@@ -110,7 +110,6 @@ void ask_replace(char* answer, char* name, uint64_t size, uint32_t) {
     char c = line.empty() ? 0 : static_cast<char>(line[0] | 0x20);
     switch (c) {
       case 'y':
-        clear_attributes(name, nullptr);
         *answer = ReplaceYes;
         return;
       case 'n':
@@ -175,6 +174,10 @@ void install_console_frontend() {
   frontend.ask_password = ask_password;
 }
 
+// Both forms of a path given on the command line (UTF-8 on POSIX, the ANSI code page on
+// Windows), made absolute so that it survives the change of folder, in the Windows form on both:
+// on POSIX the host's "/" is the drive Z: of the stand-in (as under Wine), so the separators are
+// "\" and every layer sees the path as it would on Windows.
 void path_pair(const char* arg, char* out, wchar16* out_wide) {
 #ifdef _WIN32
   char absolute[PathCapacity];
@@ -187,6 +190,9 @@ void path_pair(const char* arg, char* out, wchar16* out_wide) {
     char here[4096];
     if (getcwd(here, sizeof here)) absolute = std::string(here) + "/" + arg;
   }
+  for (char& c : absolute)
+    if (c == '/') c = '\\';
+  absolute = "Z:" + absolute;
   utf8_to_wide(absolute.c_str(), out_wide, PathCapacity);
   if (!wide_to_ansi(out_wide, out, PathCapacity)) out[0] = 0;
 #endif
@@ -210,7 +216,12 @@ bool enter_destination_wide(const std::u16string& dest) {
 #else
   char utf8[PathCapacity * 3];
   if (sys_wide_to_multibyte(SysCpUtf8, wide, -1, utf8, sizeof utf8) <= 0) return false;
-  return chdir(utf8) == 0;
+  // Back from the Windows form of path_pair ("Z:\\..." is the host's "/...").
+  char* host = utf8;
+  if ((host[0] == 'Z' || host[0] == 'z') && host[1] == ':') host += 2;
+  for (char* p = host; *p; ++p)
+    if (*p == '\\') *p = '/';
+  return chdir(host) == 0;
 #endif
 }
 

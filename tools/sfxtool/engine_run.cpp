@@ -1,6 +1,7 @@
 #include "engine_run.h"
 
 #include "platform/exit_status.h"
+#include "platform/file_system.h"
 #include "console.h"
 #include "progress.h"
 #include "tool_file.h"
@@ -48,5 +49,9 @@ uint32_t engine_run_finish(EngineRun* run) {
   engine_run();
   progress_end();
   selection_destroy();
+  // The engine ends a run on a folder with "Cannot open" and status 0 (the module's dialog has
+  // said it); for a command line that is a failure to open.
+  if (is_folder_attributes(get_attributes(engine_options.archive_path, engine_options.archive_path_wide)))
+    return OpenFailure;
   return exit_status.code;
 }

@@ -159,12 +159,7 @@ uint32_t attributes_of(const std::u16string& path) { return sys_get_file_attribu
 bool remove_file(const std::u16string& path) { return sys_delete_file_w(path.c_str()); }
 
 bool replace_file(const std::u16string& from, const std::u16string& to) {
-#ifdef _WIN32
-  return MoveFileExW(reinterpret_cast<const wchar_t*>(from.c_str()), reinterpret_cast<const wchar_t*>(to.c_str()),
-                     MOVEFILE_REPLACE_EXISTING) != 0;
-#else
-  return rename(utf8_of(from).c_str(), utf8_of(to).c_str()) == 0;
-#endif
+  return sys_move_file_w(from.c_str(), to.c_str(), SysMoveReplaceExisting);
 }
 
 std::u16string tool_folder() {

@@ -1,3 +1,0 @@
-#include "script/action_hooks.h"
-
-ActionHooks action_hooks;
