@@ -385,16 +385,24 @@ def progress_on_terminal():
 
 
 @case
-def default_module_and_module_round_trip():
+def module_round_trip():
+    """Built with the module beside the tool, then extracted by the module itself, silently."""
     if not args.module:
         return
     c = new_case("module")
     src, files = make_tree(c)
-    open(os.path.join(c, "setup.txt"), "wb").write(b"Silent=1\r\nOverwrite=1\r\n")
+    open(os.path.join(c, "setup.txt"), "wb").write(b"Title=Round trip\r\nSilent=1\r\n")
     rc, out, lines = run(c, ["build", "-o", "setup.exe", "--script", "setup.txt", "src"])
-    check(rc == 0, "build with the module beside the tool: rc %d %s" % (rc, lines))
+    check(rc == 0 and lines == [], "build with the module beside the tool: rc %d %s" % (rc, lines))
     module = open(args.module, "rb").read()
     check(open(os.path.join(c, "setup.exe"), "rb").read(len(module)) == module, "the module beside the tool")
+    # Without /D the destination is the folder the installer is started in.
+    dest = os.path.join(c, "out")
+    os.makedirs(dest)
+    p = subprocess.run([args.tool[0], os.path.join(c, "setup.exe"), "/S1"], cwd=dest, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, timeout=300)
+    check(p.returncode == 0, "the module ended with %d" % p.returncode)
+    expect_same_tree(src, dest)
 
 
 def main():
