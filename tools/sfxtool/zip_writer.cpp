@@ -3,6 +3,9 @@
 #include <string.h>
 
 #include <zlib.h>
+#ifdef SFX_TOOL_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include "codec/crc32.h"
 #include "platform/calendar_time.h"
@@ -206,6 +209,44 @@ bool write_data(ZipWriter* w, ToolFile* input, MemberRecord* m, bool compress) {
   return ok;
 }
 
+#ifdef SFX_TOOL_LIBDEFLATE
+// Members up to this size are compressed by libdeflate in one piece in memory (it makes output
+// about 4 % smaller than zlib at the same speed); larger ones stream through zlib.
+constexpr uint64_t WholeMemberLimit = 256u * 1024 * 1024;
+
+// libdeflate's levels go to 12: the tool's 9, "as small as it gets", is its 12.
+int libdeflate_level(int level) { return level == 9 ? 12 : level; }
+
+// Compresses `input` (of `size` bytes) whole. False with nothing written when the file does not
+// read back at its size (the caller then streams it); a read or write failure sets the error.
+bool write_whole(ZipWriter* w, ToolFile* input, uint64_t size, MemberRecord* m, bool* done) {
+  *done = false;
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  if (!input->seek(0) || input->read(data.data(), static_cast<uint32_t>(size)) != static_cast<int64_t>(size))
+    return true;
+  uint8_t probe;
+  if (input->read(&probe, 1) != 0) return true;  // it grew meanwhile
+  libdeflate_compressor* c = libdeflate_alloc_compressor(libdeflate_level(w->level));
+  if (!c) return fail(w, "the compressor cannot start (out of memory)");
+  std::vector<uint8_t> packed(libdeflate_deflate_compress_bound(c, data.size()));
+  size_t n = libdeflate_deflate_compress(c, data.data(), data.size(), packed.data(), packed.size());
+  libdeflate_free_compressor(c);
+  m->crc = ~crc32_update(0xFFFFFFFFu, data.data(), static_cast<uint32_t>(size));
+  m->uncompressed = size;
+  bool stored = n == 0 || n >= size;
+  m->method = stored ? 0 : 8;
+  m->compressed = stored ? size : n;
+  const std::vector<uint8_t>& out = stored ? data : packed;
+  for (uint64_t at = 0; at < m->compressed; at += ChunkSize) {
+    uint32_t piece = m->compressed - at < ChunkSize ? static_cast<uint32_t>(m->compressed - at) : ChunkSize;
+    if (!w->out->write(out.data() + at, piece)) return fail(w, "the output cannot be written");
+    if (w->on_bytes) w->on_bytes(at + piece);
+  }
+  *done = true;
+  return true;
+}
+#endif
+
 bool write_at(ZipWriter* w, uint64_t position, const std::vector<uint8_t>& bytes) {
   uint64_t back;
   if (!w->out->position(&back) || !w->out->seek(position) ||
@@ -249,8 +290,12 @@ bool zip_add_file(ZipWriter* w, const std::string& name_utf8, uint32_t dos_time,
   if (!w->out->write(header.data(), static_cast<uint32_t>(header.size())))
     return fail(w, "the output cannot be written");
   uint64_t data_start = m.offset + header.size();
-  if (!write_data(w, input, &m, m.method == 8)) return false;
-  if (m.method == 8 && m.compressed >= m.uncompressed) {
+  bool whole = false;
+#ifdef SFX_TOOL_LIBDEFLATE
+  if (m.method == 8 && size <= WholeMemberLimit && !write_whole(w, input, size, &m, &whole)) return false;
+#endif
+  if (!whole && !write_data(w, input, &m, m.method == 8)) return false;
+  if (!whole && m.method == 8 && m.compressed >= m.uncompressed) {
     // Incompressible: store it instead, over the deflated bytes.
     m.method = 0;
     if (!w->out->seek(data_start) || !write_data(w, input, &m, false) || !w->out->truncate_here())

@@ -1,5 +1,6 @@
-// Writing the ZIP part of an installer: members compressed from files (zlib's raw Deflate, or
-// stored when that does not make them smaller), folder members, members taken over unchanged from
+// Writing the ZIP part of an installer: members compressed from files (raw Deflate, or stored
+// when that does not make them smaller; libdeflate where the tool is built with it, for members
+// up to 256 MB, zlib otherwise), folder members, members taken over unchanged from
 // another archive, then the central directory and the end record with the script as its comment.
 //
 // Stored offsets count from the first byte of the output file (the module's), so the engine
@@ -20,7 +21,7 @@
 
 struct ZipWriter {
   ToolFile* out;
-  int level;  // 0 stores every file, 1..9 as zlib's levels
+  int level;  // 0 stores every file, 1..9 as zlib's levels; 9 is libdeflate's 12 where it is used
   std::vector<uint8_t> central;
   uint64_t count;
   std::string error;  // set by the first failure
