@@ -6,10 +6,12 @@
 // decoder sees typical ratios. Each round decodes every member with our Inflater and decrypts its
 // compressed bytes as the engine does (zip_aes_decrypt in 8,192-byte refills: HMAC-SHA1 and
 // AES-256 counter mode) with the tables and, when the processor has them, with AES-NI; the order
-// rotates round by round. Figures are medians of the rounds; the ratios are per round, so each
-// compares runs made a moment apart. The last line is
-//   tables/decoder <ratio> aes-ni/decoder <ratio>
-// where a ratio below 1 means decryption costs less time than decoding the same member.
+// rotates round by round. The counter mode and the HMAC are also timed alone. Figures are medians
+// of the rounds; the ratios are per round, so each compares runs made a moment apart. The last
+// line is
+//   counter-tables/decoder <ratio> decrypt-tables/decoder <ratio> decrypt-aes-ni/decoder <ratio>
+// (AES-256; counter mode alone on the tables, counter mode with HMAC on the tables and on AES-NI),
+// where a ratio below 1 means that costs less time than decoding the same member.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -199,7 +201,7 @@ int main(int argc, char** argv) {
          median(decoder) * plain / packed);
   for (Contender& c : all)
     printf("  %-30s %7.1f MB/s  %.2f x decoder\n", c.name, median(c.speed), median(c.ratio));
-  printf("tables/decoder %.2f aes-ni/decoder %.2f\n", median(all[0].ratio),
-         aes_ni_available() ? median(all[5].ratio) : 0.0);
+  printf("counter-tables/decoder %.2f decrypt-tables/decoder %.2f decrypt-aes-ni/decoder %.2f\n",
+         median(all[2].ratio), median(all[0].ratio), aes_ni_available() ? median(all[5].ratio) : 0.0);
   return 0;
 }

@@ -75,35 +75,44 @@ bool aes_set_key(AesKey* key, const uint8_t* bytes, uint32_t key_length) {
   return true;
 }
 
-void aes_encrypt_words(const AesKey* key, uint32_t* state) {
+// One output column of a middle round from the four state words that ShiftRows brings to it.
+#define AES_COLUMN(w, x, y, z, k) (t0[(w) >> 24] ^ t1[((x) >> 16) & 0xFF] ^ t2[((y) >> 8) & 0xFF] ^ t3[(z) & 0xFF] ^ (k))
+
+void aes_encrypt_pair(const AesKey* key, uint32_t* a, uint32_t* b) {
   const uint32_t* rk = key->words;
-  uint32_t s0 = state[0] ^ rk[0], s1 = state[1] ^ rk[1], s2 = state[2] ^ rk[2], s3 = state[3] ^ rk[3];
   const uint32_t* t0 = aes_te[0];
   const uint32_t* t1 = aes_te[1];
   const uint32_t* t2 = aes_te[2];
   const uint32_t* t3 = aes_te[3];
+  uint32_t a0 = a[0] ^ rk[0], a1 = a[1] ^ rk[1], a2 = a[2] ^ rk[2], a3 = a[3] ^ rk[3];
+  uint32_t b0 = b[0] ^ rk[0], b1 = b[1] ^ rk[1], b2 = b[2] ^ rk[2], b3 = b[3] ^ rk[3];
   for (uint32_t r = 1; r < key->rounds; ++r) {
     rk += 4;
-    uint32_t u0 = t0[s0 >> 24] ^ t1[(s1 >> 16) & 0xFF] ^ t2[(s2 >> 8) & 0xFF] ^ t3[s3 & 0xFF] ^ rk[0];
-    uint32_t u1 = t0[s1 >> 24] ^ t1[(s2 >> 16) & 0xFF] ^ t2[(s3 >> 8) & 0xFF] ^ t3[s0 & 0xFF] ^ rk[1];
-    uint32_t u2 = t0[s2 >> 24] ^ t1[(s3 >> 16) & 0xFF] ^ t2[(s0 >> 8) & 0xFF] ^ t3[s1 & 0xFF] ^ rk[2];
-    uint32_t u3 = t0[s3 >> 24] ^ t1[(s0 >> 16) & 0xFF] ^ t2[(s1 >> 8) & 0xFF] ^ t3[s2 & 0xFF] ^ rk[3];
-    s0 = u0;
-    s1 = u1;
-    s2 = u2;
-    s3 = u3;
+    uint32_t u0 = AES_COLUMN(a0, a1, a2, a3, rk[0]), u1 = AES_COLUMN(a1, a2, a3, a0, rk[1]),
+             u2 = AES_COLUMN(a2, a3, a0, a1, rk[2]), u3 = AES_COLUMN(a3, a0, a1, a2, rk[3]);
+    uint32_t v0 = AES_COLUMN(b0, b1, b2, b3, rk[0]), v1 = AES_COLUMN(b1, b2, b3, b0, rk[1]),
+             v2 = AES_COLUMN(b2, b3, b0, b1, rk[2]), v3 = AES_COLUMN(b3, b0, b1, b2, rk[3]);
+    a0 = u0, a1 = u1, a2 = u2, a3 = u3;
+    b0 = v0, b1 = v1, b2 = v2, b3 = v3;
   }
   rk += 4;
-  // Last round: SubBytes and ShiftRows without MixColumns.
-  state[0] = last_column(s0, s1, s2, s3) ^ rk[0];
-  state[1] = last_column(s1, s2, s3, s0) ^ rk[1];
-  state[2] = last_column(s2, s3, s0, s1) ^ rk[2];
-  state[3] = last_column(s3, s0, s1, s2) ^ rk[3];
+  // Last round: SubBytes and ShiftRows without MixColumns. All inputs were read above, so `a` and
+  // `b` may be the same block.
+  a[0] = last_column(a0, a1, a2, a3) ^ rk[0];
+  a[1] = last_column(a1, a2, a3, a0) ^ rk[1];
+  a[2] = last_column(a2, a3, a0, a1) ^ rk[2];
+  a[3] = last_column(a3, a0, a1, a2) ^ rk[3];
+  b[0] = last_column(b0, b1, b2, b3) ^ rk[0];
+  b[1] = last_column(b1, b2, b3, b0) ^ rk[1];
+  b[2] = last_column(b2, b3, b0, b1) ^ rk[2];
+  b[3] = last_column(b3, b0, b1, b2) ^ rk[3];
 }
+
+#undef AES_COLUMN
 
 void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out) {
   uint32_t state[4];
   for (int i = 0; i < 4; ++i) state[i] = load_be32(in + 4 * i);
-  aes_encrypt_words(key, state);
+  aes_encrypt_pair(key, state, state);
   for (int i = 0; i < 4; ++i) store_be32(out + 4 * i, state[i]);
 }

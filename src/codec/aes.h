@@ -15,7 +15,9 @@ struct AesKey {
 
 // `key_length` 16, 24 or 32 bytes; false (nothing set) for any other length.
 bool aes_set_key(AesKey* key, const uint8_t* bytes, uint32_t key_length);
-// One block as four big-endian words, in place.
-void aes_encrypt_words(const AesKey* key, uint32_t* state);
+// Two blocks, each as four big-endian words, in place. Two independent blocks run faster than one
+// after the other (one block's lookups wait while the other's proceed); `a` and `b` may be the
+// same block.
+void aes_encrypt_pair(const AesKey* key, uint32_t* a, uint32_t* b);
 // One block; `in` and `out` may be the same.
 void aes_encrypt_block(const AesKey* key, const uint8_t* in, uint8_t* out);

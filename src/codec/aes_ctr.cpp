@@ -17,6 +17,13 @@ bool aes_ctr_init(AesCtr* ctr, const uint8_t* key, uint32_t key_length, AesEngin
   return true;
 }
 
+static inline void xor_be32(uint8_t* p, uint32_t w) {
+  p[0] ^= static_cast<uint8_t>(w >> 24);
+  p[1] ^= static_cast<uint8_t>(w >> 16);
+  p[2] ^= static_cast<uint8_t>(w >> 8);
+  p[3] ^= static_cast<uint8_t>(w);
+}
+
 // XORs whole blocks with the key stream from ctr->counter on and advances the counter.
 static void xor_blocks(AesCtr* ctr, uint8_t* data, uint32_t blocks) {
   if (ctr->engine == AesEngine::Instructions) {
@@ -24,13 +31,22 @@ static void xor_blocks(AesCtr* ctr, uint8_t* data, uint32_t blocks) {
     ctr->counter += blocks;
     return;
   }
-  for (; blocks; --blocks, data += AesBlockSize) {
-    // The counter's little-endian bytes, read as the cipher's big-endian words.
-    uint64_t c = ctr->counter++;
-    uint32_t low = static_cast<uint32_t>(c), high = static_cast<uint32_t>(c >> 32);
-    uint32_t state[4] = {__builtin_bswap32(low), __builtin_bswap32(high), 0, 0};
-    aes_encrypt_words(&ctr->key, state);
-    for (uint32_t i = 0; i < AesBlockSize; ++i) data[i] ^= static_cast<uint8_t>(state[i / 4] >> (24 - 8 * (i % 4)));
+  while (blocks) {
+    // The counter's little-endian bytes, read as the cipher's big-endian words; two blocks at a
+    // time (the last one of an odd count twice).
+    uint32_t pair = blocks >= 2 ? 2 : 1;
+    uint32_t state[2][4];
+    for (uint32_t k = 0; k < 2; ++k) {
+      uint64_t c = ctr->counter + (k < pair ? k : 0);
+      state[k][0] = __builtin_bswap32(static_cast<uint32_t>(c));
+      state[k][1] = __builtin_bswap32(static_cast<uint32_t>(c >> 32));
+      state[k][2] = state[k][3] = 0;
+    }
+    aes_encrypt_pair(&ctr->key, state[0], state[1]);
+    for (uint32_t i = 0; i < 4 * pair; ++i) xor_be32(data + 4 * i, state[i / 4][i % 4]);
+    ctr->counter += pair;
+    data += pair * AesBlockSize;
+    blocks -= pair;
   }
 }
 
