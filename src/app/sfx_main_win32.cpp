@@ -15,6 +15,7 @@
 #include "ui/app_values_win32.h"
 #include "ui/dialog_frontend_win32.h"
 #include "ui/html_view_win32.h"
+#include "ui/password_dialog_win32.h"
 #include "ui/start_dialog_win32.h"
 #include "zip/stop_state.h"
 
@@ -60,6 +61,7 @@ void sfx_main() {
   html_view_shutdown(&start_record);
   control_libraries_free(&libraries);
   if (sfx_settings.temp_mode && install_steps.remove_temp_folder) install_steps.remove_temp_folder();
+  mem_set(typed_password, 0, sizeof typed_password);
   if (sfx_settings.script_length > 0) {
     mem_free(sfx_settings.script_text);
     sfx_settings.script_text = nullptr;

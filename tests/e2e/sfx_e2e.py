@@ -14,7 +14,8 @@ Pieces:
   Env              the paths of the run (env.bin, env.work, env.wine_run)
   Driver           windriver commands as Python calls (wait, controls, text, click, format, ...)
   Program          a Windows program started in the background under Wine, with its exit code
-  build_zip        ZIP bytes from a dict of members, the script as the archive comment
+  build_zip        ZIP bytes from a dict of members, the script as the archive comment; with a
+                   password every member is stored with the traditional ZIP encryption
   build_installer  module bytes + ZIP; offsets adjusted as `zip -A` does, or left as appended
   read_tree        a destination folder as {relative/name: bytes}
 """
@@ -23,10 +24,13 @@ import io
 import os
 import shutil
 import subprocess
+import struct
 import sys
+import tempfile
 import time
 import traceback
 import zipfile
+import zlib
 
 _cases = []
 _started = []  # programs of the running case, ended after it so that the next case starts clean
@@ -94,14 +98,25 @@ class Driver:
     def __init__(self, e):
         self.env = e
 
-    def run(self, *args, check=True):
-        p = subprocess.run([self.env.wine_run, self.env.windriver] + [str(a) for a in args],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
-        text = p.stdout.decode("cp1252", "replace")
-        if check and p.returncode != 0:
-            raise AssertionError("windriver %s failed (%d): %s" % (" ".join(map(str, args)), p.returncode,
-                                                                    p.stderr.decode("cp1252", "replace").strip()))
-        return p.returncode, text
+    def run(self, *args, check=True, timeout=60):
+        # Output through files, not pipes: a Wine background process (explorer.exe /desktop) that
+        # this run happens to start inherits the handles and would keep a pipe open for ever.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            p = subprocess.Popen([self.env.wine_run, self.env.windriver] + [str(a) for a in args],
+                                 stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+            try:
+                rc = p.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+                raise AssertionError("windriver %s did not end" % " ".join(map(str, args)))
+            out.seek(0)
+            err.seek(0)
+            text = out.read().decode("cp1252", "replace")
+            problem = err.read().decode("cp1252", "replace").strip()
+        if check and rc != 0:
+            raise AssertionError("windriver %s failed (%d): %s" % (" ".join(map(str, args)), rc, problem))
+        return rc, text
 
     def wait(self, caption=None, cls=None, pid=None, exe=None, hidden=False, timeout=15000):
         """The window's handle as a string, or None after the timeout."""
@@ -116,7 +131,7 @@ class Driver:
             a += ["--exe", exe]
         if hidden:
             a.append("--hidden")
-        rc, text = self.run(*a, check=False)
+        rc, text = self.run(*a, check=False, timeout=timeout / 1000 + 30)
         return text.strip() if rc == 0 else None
 
     def must_wait(self, caption=None, **kw):
@@ -126,7 +141,15 @@ class Driver:
         return h
 
     def gone(self, hwnd, timeout=15000):
-        return self.run("gone", hwnd, "--timeout", timeout, check=False)[0] == 0
+        return self.run("gone", hwnd, "--timeout", timeout, check=False, timeout=timeout / 1000 + 30)[0] == 0
+
+    def seen_while_running(self, program, caption, step_ms=150):
+        """Watches until `program` ends; True when a visible window with this caption appeared."""
+        seen = False
+        while program.running():
+            if self.wait(caption, timeout=step_ms):
+                seen = True
+        return seen
 
     def windows(self):
         """Top-level windows as (hwnd, pid, visible, class, caption, exe)."""
@@ -176,10 +199,12 @@ class Driver:
 class Program:
     """A Windows program running in the background under Wine."""
 
-    def __init__(self, e, exe, args=(), cwd=None, name="program"):
+    def __init__(self, e, exe, args=(), cwd=None, name="program", logs=None):
+        """cwd: the program's current folder (for the module: its destination when the script and
+        the switches name none); logs: where its standard output and error go (default: cwd)."""
         self.cwd = cwd or e.work
-        self.out_path = os.path.join(self.cwd, name + ".stdout")
-        self.err_path = os.path.join(self.cwd, name + ".stderr")
+        self.out_path = os.path.join(logs or self.cwd, name + ".stdout")
+        self.err_path = os.path.join(logs or self.cwd, name + ".stderr")
         self._out = open(self.out_path, "wb")
         self._err = open(self.err_path, "wb")
         self.exe_name = os.path.basename(exe)
@@ -214,11 +239,68 @@ class Program:
         self._err.close()
 
 
-def build_zip(members, script=None, compression=zipfile.ZIP_DEFLATED, encoding="cp1252"):
+def build_zip(members, script=None, compression=zipfile.ZIP_DEFLATED, encoding="cp1252", password=None):
     """members: {name: bytes} or {name: (bytes, (Y, M, D, h, m, s))}; a name ending in / is a folder."""
     buf = io.BytesIO()
-    _write_zip(buf, members, script, compression, encoding)
+    if password is not None:
+        _write_encrypted_zip(buf, members, script, password, encoding)
+    else:
+        _write_zip(buf, members, script, compression, encoding)
     return buf.getvalue()
+
+
+def _dos_date_time(when):
+    y, mo, d, h, mi, s = when
+    return ((y - 1980) << 25) | (mo << 21) | (d << 16) | (h << 11) | (mi << 5) | (s // 2)
+
+
+class _ZipCrypto:
+    """The traditional PKWARE cipher (three keys over CRC-32 steps), encrypting side."""
+
+    def __init__(self, password):
+        self.k = [0x12345678, 0x23456789, 0x34567890]
+        for c in password:
+            self._update(c)
+
+    @staticmethod
+    def _crc(crc, b):
+        return zlib.crc32(bytes([b]), crc ^ 0xFFFFFFFF) ^ 0xFFFFFFFF
+
+    def _update(self, b):
+        k = self.k
+        k[0] = self._crc(k[0], b)
+        k[1] = ((k[1] + (k[0] & 0xFF)) * 134775813 + 1) & 0xFFFFFFFF
+        k[2] = self._crc(k[2], k[1] >> 24)
+
+    def encrypt(self, data):
+        out = bytearray()
+        for p in data:
+            t = (self.k[2] | 2) & 0xFFFF
+            out.append(p ^ (((t * (t ^ 1)) >> 8) & 0xFF))
+            self._update(p)
+        return bytes(out)
+
+
+def _write_encrypted_zip(fp, members, script, password, encoding):
+    """Stored members, each encrypted with `password` (bytes or str); offsets from fp's position 0."""
+    key = password.encode(encoding) if isinstance(password, str) else password
+    central, count = b"", 0
+    for name, value in members.items():
+        data, when = (value if isinstance(value, tuple) else (value, (2001, 2, 3, 4, 5, 6)))
+        raw_name = name.encode(encoding)
+        crc = zlib.crc32(data) & 0xFFFFFFFF
+        body = _ZipCrypto(key).encrypt(os.urandom(11) + bytes([crc >> 24]) + data)
+        dt = _dos_date_time(when)
+        offset = fp.tell()
+        fp.write(struct.pack("<IHHHIIIIHH", 0x04034B50, 20, 1, 0, dt, crc, len(body), len(data), len(raw_name), 0))
+        fp.write(raw_name + body)
+        central += struct.pack("<IHHHHIIIIHHHHHII", 0x02014B50, 20, 20, 1, 0, dt, crc, len(body), len(data),
+                               len(raw_name), 0, 0, 0, 0, 0o100644 << 16, offset) + raw_name
+        count += 1
+    comment = b"" if script is None else (script.encode(encoding) if isinstance(script, str) else script)
+    start = fp.tell()
+    fp.write(central)
+    fp.write(struct.pack("<IHHHHIIH", 0x06054B50, 0, 0, count, count, len(central), start, len(comment)) + comment)
 
 
 def _write_zip(fp, members, script, compression, encoding):
@@ -233,16 +315,20 @@ def _write_zip(fp, members, script, compression, encoding):
             z.comment = script.encode(encoding) if isinstance(script, str) else script
 
 
-def build_installer(members, script=None, module=None, adjust=True, compression=zipfile.ZIP_DEFLATED):
+def build_installer(members, script=None, module=None, adjust=True, compression=zipfile.ZIP_DEFLATED,
+                    password=None):
     """The module's bytes followed by the ZIP. adjust=True: the ZIP's offsets count from the start
     of the file, as after `zip -A`; adjust=False: the archive appended as it was made (the module
     finds the prefix itself)."""
     head = open(module or env.module, "rb").read()
     if not adjust:
-        return head + build_zip(members, script, compression)
+        return head + build_zip(members, script, compression, password=password)
     buf = io.BytesIO()
-    buf.write(head)
-    _write_zip(buf, members, script, compression, "cp1252")  # offsets from the file's start
+    buf.write(head)  # offsets below count from the file's start
+    if password is not None:
+        _write_encrypted_zip(buf, members, script, password, "cp1252")
+    else:
+        _write_zip(buf, members, script, compression, "cp1252")
     return buf.getvalue()
 
 

@@ -52,6 +52,19 @@ void out(const std::string& s) {
   fflush(stdout);
 }
 
+// Sleeps while answering messages sent to this thread, so that a program that sends to every
+// window (a broadcast) is never held up by the driver's polling.
+void pause(DWORD ms) {
+  DWORD start = GetTickCount();
+  for (;;) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    DWORD spent = GetTickCount() - start;
+    if (spent >= ms) return;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, ms - spent, QS_ALLINPUT);
+  }
+}
+
 HWND parse_hwnd(const char* s) {
   char* end = nullptr;
   unsigned long v = strtoul(s, &end, 0);
@@ -195,7 +208,7 @@ int cmd_wait(int argc, char** argv) {
       return 0;
     }
     if (GetTickCount() - start >= timeout) return 1;
-    Sleep(50);
+    pause(50);
   }
 }
 
@@ -207,7 +220,7 @@ int cmd_gone(int argc, char** argv) {
   DWORD start = GetTickCount();
   while (IsWindow(w)) {
     if (GetTickCount() - start >= timeout) return 1;
-    Sleep(50);
+    pause(50);
   }
   return 0;
 }
@@ -359,10 +372,10 @@ std::string png_of(const std::vector<uint8_t>& rgb, int width, int height) {
   return png;
 }
 
-int cmd_screenshot(HWND w, const char* file, DWORD pause) {
+int cmd_screenshot(HWND w, const char* file, DWORD pause_ms) {
   SetForegroundWindow(w);
   RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
-  Sleep(pause);
+  pause(pause_ms);
   RECT r;
   if (!GetWindowRect(w, &r)) return 1;
   int width = r.right - r.left, height = r.bottom - r.top;
