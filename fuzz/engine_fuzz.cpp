@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "fuzz_check.h"
 #include "host_seam.h"
 #include "platform/exit_status.h"
 #include "platform/str.h"
@@ -41,7 +42,7 @@ static void make_writable(const fs::path& p) {
 static void setup() {
   std::string pattern = (fs::temp_directory_path() / "sfxengine_XXXXXX").string();
   char* made = mkdtemp(&pattern[0]);
-  if (!made) abort();
+  FUZZ_CHECK(made != nullptr);
   root = made;
   selection_init();
   pattern_add_name(selection_lists.include_masks, "*");
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::current_path(saved);
   for (auto& entry : fs::directory_iterator(root)) {
     std::string leaf = entry.path().filename().string();
-    if (leaf != "a.zip" && leaf != "dest") abort();  // written outside the destination
+    FUZZ_CHECK(leaf == "a.zip" || leaf == "dest");  // nothing written outside the destination
   }
   make_writable(dest);
   fs::remove_all(dest, ec);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fuzz_check.h"
 #include "platform/mem.h"
 #include "ui/html_convert.h"
 
@@ -19,14 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   has_closing_tag(buffer);
   char* plain = plain_text_from_html(buffer);
-  if (plain && strlen(plain) > length) abort();
+  FUZZ_CHECK(!plain || strlen(plain) <= length);
   mem_free(plain);
 
   html_from_plain_text(buffer);
   size_t html_length = strlen(buffer);
-  if (html_length >= buffer_size) abort();
+  FUZZ_CHECK(html_length < buffer_size);
   char* back = plain_text_from_html(buffer);
-  if (back && strlen(back) > html_length) abort();
+  FUZZ_CHECK(!back || strlen(back) <= html_length);
   mem_free(back);
   free(buffer);
   return 0;

@@ -10,19 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "read_whole_file.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 static bool run_file(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) {
-    fprintf(stderr, "cannot open %s\n", path.c_str());
+  std::vector<uint8_t> data;
+  if (!read_whole_file(path, &data)) {
+    fprintf(stderr, "cannot read %s\n", path.c_str());
     return false;
   }
-  std::vector<uint8_t> data;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-  fclose(f);
   LLVMFuzzerTestOneInput(data.data(), data.size());
   return true;
 }

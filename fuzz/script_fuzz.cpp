@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "fuzz_check.h"
 #include "platform/mem.h"
 #include "script/actions.h"
 #include "script/script_line.h"
@@ -14,7 +15,7 @@
 namespace {
 
 void check_value(const char* value) {
-  if (strlen(value) >= ScriptValueSize) abort();
+  FUZZ_CHECK(strlen(value) < ScriptValueSize);
 }
 
 void install_checks() {
@@ -27,11 +28,12 @@ void install_checks() {
   };
   script_actions.prepare_temp_folder = [](ScriptWindow, const char* value, const char* first, const char* second) {
     check_value(value);
-    if (strlen(first) >= ScriptFieldSize || strlen(second) >= ScriptFieldSize) abort();
+    FUZZ_CHECK(strlen(first) < ScriptFieldSize);
+    FUZZ_CHECK(strlen(second) < ScriptFieldSize);
   };
   script_actions.make_shortcut = [](const char* const* fields) {
     for (uint32_t i = 0; i < ScriptFieldCount; ++i)
-      if (strlen(fields[i]) >= ScriptFieldSize) abort();
+      FUZZ_CHECK(strlen(fields[i]) < ScriptFieldSize);
   };
 }
 
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   uint32_t tail = size < ScriptTailSize ? static_cast<uint32_t>(size) : ScriptTailSize;
   take_script_comment(data + size - tail, tail);
-  if (sfx_settings.script_text && strlen(sfx_settings.script_text) > sfx_settings.script_length) abort();
+  FUZZ_CHECK(!sfx_settings.script_text || strlen(sfx_settings.script_text) <= sfx_settings.script_length);
 
   // The whole input as the comment; the first byte also picks the switch state.
   char* text = static_cast<char*>(mem_alloc(static_cast<uint32_t>(size) + 1));
@@ -58,14 +60,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static char start[] = "start";
   static char license[] = "license";
-  const ScriptPass order[] = {EarlyFlags, ShowText, LicenseText, TempFolder, RunPresetup, DeleteFiles,
-                              MakeShortcuts, RunSetup};
-  for (ScriptPass pass : order) {
-    run_script_pass(pass == RunSetup ? nullptr : pass == LicenseText ? license : start, pass);
+  for (ScriptPass pass : installation_passes) {
+    PassWindow window = pass_window(pass);
+    run_script_pass(window == PassWindow::NoWindow        ? nullptr
+                    : window == PassWindow::LicenseDialog ? license
+                                                          : start,
+                    pass);
   }
-  if (sfx_settings.text_html && strlen(sfx_settings.text_html) > TextHtmlLimit) abort();
-  if (sfx_settings.license_text && strlen(sfx_settings.license_text) > ScriptBlockLimit + 2) abort();
-  if (sfx_settings.silent < 0 || sfx_settings.silent > 9) abort();
+  FUZZ_CHECK(!sfx_settings.text_html || strlen(sfx_settings.text_html) <= TextHtmlLimit);
+  FUZZ_CHECK(!sfx_settings.license_text || strlen(sfx_settings.license_text) <= ScriptBlockLimit + 2);
+  FUZZ_CHECK(sfx_settings.silent >= 0 && sfx_settings.silent <= 9);
   reset_sfx_settings();
   return 0;
 }

@@ -16,6 +16,7 @@
 #include "codec/aes_ctr.h"
 #include "codec/aes_ni.h"
 #include "codec/zip_aes.h"
+#include "fuzz_check.h"
 
 static void keys_from_input(ZipAes* aes, const std::vector<uint8_t>& salt, uint32_t key_length, AesEngine engine) {
   uint8_t key[32] = {};
@@ -73,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     if (round == 0) {
       reference = plain;
       reference_verdict = verdict;
-    } else if (plain != reference || verdict != reference_verdict) {
-      abort();
+    } else {
+      FUZZ_CHECK(plain == reference);
+      FUZZ_CHECK(verdict == reference_verdict);
     }
   }
   return 0;

@@ -235,6 +235,15 @@ const char* script_keyword_name(int32_t index) {
   return index >= 0 && index < KwCount ? keyword_table[index].name : nullptr;
 }
 
+const ScriptPass installation_passes[InstallationPassCount] = {
+    EarlyFlags, ShowText, LicenseText, TempFolder, RunPresetup, DeleteFiles, MakeShortcuts, RunSetup,
+};
+
+PassWindow pass_window(ScriptPass pass) {
+  if (pass == RunSetup) return PassWindow::NoWindow;
+  return pass == LicenseText ? PassWindow::LicenseDialog : PassWindow::StartDialog;
+}
+
 void run_script_pass(ScriptWindow window, ScriptPass pass) {
   if (!sfx_settings.script_text) return;
   if (pass < ShowText || pass > EarlyFlags) return;

@@ -32,6 +32,18 @@ int32_t script_keyword_index(const char* keyword);
 // The table's spelling of keyword `index`, null outside the table.
 const char* script_keyword_name(int32_t index);
 
-// Scans sfx_settings.script_text once for `pass`; `window` is the dialog the pass works for (the
-// start dialog, the license dialog for LicenseText, null for RunSetup). Nothing without a script.
+// The passes of a complete installation in the order the module runs them: EarlyFlags as soon as
+// the script is read, ShowText as the start dialog starts, LicenseText as the license dialog starts,
+// TempFolder after the license, then Install: RunPresetup, DeleteFiles, the extraction,
+// MakeShortcuts and RunSetup.
+enum : uint32_t { InstallationPassCount = 8 };
+extern const ScriptPass installation_passes[InstallationPassCount];
+
+// The window a pass works for.
+enum class PassWindow : uint32_t { StartDialog, LicenseDialog, NoWindow };
+PassWindow pass_window(ScriptPass pass);
+
+// Scans sfx_settings.script_text once for `pass`; `window` is the dialog the pass works for
+// (pass_window: the start dialog, the license dialog for LicenseText, null for RunSetup). Nothing
+// without a script.
 void run_script_pass(ScriptWindow window, ScriptPass pass);

@@ -10,6 +10,7 @@
 
 #include "inflate_test_support.h"
 #include "prefix_code.h"
+#include "read_whole_file.h"
 #include "test_support.h"
 
 namespace {
@@ -677,16 +678,7 @@ TEST(Inflate, OutOfMemoryWhileBuildingTablesGivesResult3) {
 
 // ---- zlib and 7-Zip fixtures -------------------------------------------------------------------------
 
-Bytes read_file(const std::string& path) {
-  Bytes data;
-  FILE* f = fopen(path.c_str(), "rb");
-  if (!f) return data;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) data.insert(data.end(), chunk, chunk + n);
-  fclose(f);
-  return data;
-}
+Bytes read_file(const std::string& path) { return whole_file<Bytes>(path); }
 
 struct Fixture {
   std::string name;

@@ -66,15 +66,18 @@ class ScriptTest : public ::testing::Test {
   }
   // Runs the passes of a complete installation in their order.
   void run_all_passes() {
-    const ScriptPass order[] = {EarlyFlags, ShowText, LicenseText, TempFolder, RunPresetup,
-                                DeleteFiles, MakeShortcuts, RunSetup};
-    for (ScriptPass pass : order) run_script_pass(window_for(pass), pass);
+    for (ScriptPass pass : installation_passes) run_script_pass(window_for(pass), pass);
   }
+  // The recorders name the window: "start", "license" or "(null)".
   static ScriptWindow window_for(ScriptPass pass) {
     static char start[] = "start";
     static char license[] = "license";
-    if (pass == RunSetup) return nullptr;
-    return pass == LicenseText ? static_cast<ScriptWindow>(license) : static_cast<ScriptWindow>(start);
+    switch (pass_window(pass)) {
+      case PassWindow::StartDialog: return start;
+      case PassWindow::LicenseDialog: return license;
+      case PassWindow::NoWindow: break;
+    }
+    return nullptr;
   }
   std::vector<RecordedAction>& calls() { return recorded_actions(); }
 };

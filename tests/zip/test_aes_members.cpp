@@ -4,8 +4,6 @@
 // tests.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "zip/frontend.h"
 #include "platform/file_fixture.h"
 #include "platform/str.h"
+#include "read_whole_file.h"
 #include "zip/info_log.h"
 #include "zip/stop_state.h"
 #include "zip/engine.h"
@@ -106,10 +105,7 @@ class AesMembers : public ::testing::Test {
     return engine_run();
   }
   std::string out(const std::string& name) const {
-    std::ifstream in(dir.native_path("out\\" + name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return whole_file<std::string>(dir.native_path("out\\" + name));
   }
   bool has(const std::string& name) const { return dir.exists("out\\" + name); }
   ScratchFolder dir;

@@ -2,8 +2,6 @@
 // log and answers the questions from a script.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "platform/file_fixture.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
+#include "read_whole_file.h"
 #include "zip/engine.h"
 #include "zip/frontend.h"
 #include "zip/info_log.h"
@@ -85,10 +84,7 @@ class Engine : public ::testing::Test {
     return engine_run();
   }
   std::string out(const std::string& name) const {
-    std::ifstream in(dir.native_path("out\\" + name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return whole_file<std::string>(dir.native_path("out\\" + name));
   }
   bool has(const std::string& name) const { return dir.exists("out\\" + name); }
   std::vector<std::string> errors() const {
