@@ -189,6 +189,25 @@ TEST_F(AesMembers, DamageIsReportedLikeACrcFailure) {
   }
 }
 
+TEST_F(AesMembers, CodeAcrossTheInputBufferEdge) {
+  // The archive input refills 8,192 bytes at a time: the code starts anywhere from 12 bytes before
+  // that edge to 2 after it, so that it is read whole, split, or from the next refill.
+  for (int delta = -12; delta <= 2; ++delta) {
+    TestMember m = aes_member("edge.bin", "", 2, 2, false);
+    size_t before_code = data_offset(m) + 14;  // local header, name, AES field, salt and verifier
+    m.data = sample(static_cast<size_t>(8192 + delta) - before_code, delta + 20);
+    std::string zip = build_zip({m});
+    ASSERT_EQ(zip.substr(8192 + delta - 1, 1), zip.substr(data_offset(m) + 14 + m.data.size() - 1, 1));
+    EXPECT_EQ(run(zip), Ok) << delta;
+    EXPECT_EQ(out("edge.bin"), m.data) << delta;
+    // The same with the code's last byte changed.
+    std::filesystem::remove(dir.native_path("out\\edge.bin"));
+    zip[data_offset(m) + 14 + m.data.size() + ZipAesCodeSize - 1] ^= 0x01;
+    EXPECT_EQ(run(zip), DataError) << delta;
+    EXPECT_FALSE(has("edge.bin")) << delta;
+  }
+}
+
 TEST_F(AesMembers, CrcFieldCheckedForAe1Only) {
   TestMember ae1 = aes_member("one.bin", sample(500, 4), 2, 1, false);
   ae1.crc_override = true;
