@@ -92,7 +92,8 @@ endfunction()
 # A Python script over tests/e2e/sfx_e2e.py that builds installers and drives Windows programs under
 # Wine: registered as wine.e2e.<name> from the host tree of a superbuild (or from a win32 tree
 # configured alone). The script gets the win32 build folder (sfx.exe, windriver.exe, tests/*.exe) and
-# a work folder of its own under it, where its installers and screenshots stay after the run.
+# a work folder of its own under it, where its installers and screenshots stay after the run. The
+# scripts share one desktop, so they never run at the same time as each other.
 function(sfx_add_e2e_test name)
   cmake_parse_arguments(E "" "SCRIPT" "ARGS" ${ARGN})
   find_package(Python3 COMPONENTS Interpreter)
@@ -109,5 +110,7 @@ function(sfx_add_e2e_test name)
   add_test(NAME wine.e2e.${name}
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/${E_SCRIPT} --bin ${bin}
                    --work ${bin}/e2e/${name} --source ${PROJECT_SOURCE_DIR} ${E_ARGS})
-  set_tests_properties(wine.e2e.${name} PROPERTIES TIMEOUT 600)
+  # One desktop for all: windows found by caption or program name, the foreground taken for
+  # screenshots. The end-to-end scripts take turns; the other tests still run beside them.
+  set_tests_properties(wine.e2e.${name} PROPERTIES TIMEOUT 600 RESOURCE_LOCK wine_desktop)
 endfunction()

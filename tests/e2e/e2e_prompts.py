@@ -18,8 +18,11 @@ PASSWORD = "Enter password"
 MEMBERS = {"a.txt": b"new a", "b.txt": b"new b", "c.txt": b"new c"}
 
 
+EXE = "prompts_setup.exe"  # a program name of its own: windows are looked up by it
+
+
 def installer(folder, members=MEMBERS, **kw):
-    return e2e.write_installer(os.path.join(folder, "setup.exe"), members, "Title=Prompts\n", **kw)
+    return e2e.write_installer(os.path.join(folder, EXE), members, "Title=Prompts\n", **kw)
 
 
 def start(folder, dest, existing, members=MEMBERS, args=("/S1",), **kw):
@@ -38,7 +41,7 @@ def texts(d, h):
 
 def answer(d, button, expect_name=None):
     """Waits for the replace question, checks whose it is, presses `button`."""
-    h = d.must_wait(REPLACE)
+    h = d.must_wait(REPLACE, exe=EXE)
     if expect_name is not None:
         got = d.text(h, 101)
         check(got == expect_name, "asked about %r, expected %r" % (got, expect_name))
@@ -52,7 +55,7 @@ def replace_yes_shows_both_files_and_replaces_a_read_only_file(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {"a.txt": b"old a, longer"})
     os.chmod(os.path.join(dest, "a.txt"), stat.S_IRUSR)  # read-only for Windows
-    h = d.must_wait(REPLACE)
+    h = d.must_wait(REPLACE, exe=EXE)
     t = texts(d, h)
     check(t[101] == "a.txt", "name %r" % t[101])
     check(t[104] == "13 bytes" and t[105] == "5 bytes", "sizes %r %r" % (t[104], t[105]))
@@ -79,7 +82,7 @@ def yes_to_all_asks_once(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {"a.txt": b"old a", "b.txt": b"old b", "c.txt": b"old c"})
     answer(d, "Yes to &All", "a.txt")
-    check(not d.seen_while_running(p, REPLACE), "asked again after Yes to All")
+    check(not d.seen_while_running(p, REPLACE, exe=EXE), "asked again after Yes to All")
     check(p.wait() == 0, "exit code")
     expect_tree(dest, MEMBERS)
 
@@ -90,7 +93,7 @@ def no_to_all_asks_once(d, folder):
     old = {"a.txt": b"old a", "b.txt": b"old b", "c.txt": b"old c"}
     p = start(folder, dest, old)
     answer(d, "No to A&ll", "a.txt")
-    check(not d.seen_while_running(p, REPLACE), "asked again after No to All")
+    check(not d.seen_while_running(p, REPLACE, exe=EXE), "asked again after No to All")
     check(p.wait() == 0, "exit code")
     expect_tree(dest, old)
 
@@ -100,7 +103,7 @@ def rename_extracts_under_the_new_name(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {"b.txt": b"old b"})
     answer(d, "&Rename", "b.txt")
-    r = d.must_wait(RENAME)
+    r = d.must_wait(RENAME, exe=EXE)
     t = texts(d, r)
     check(t[101] == "b.txt" and t[102] == "b.txt", "rename fields %r" % t)
     check(d.state(r, 101)[0], "present name field")
@@ -116,7 +119,7 @@ def rename_cancelled_asks_again(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {"b.txt": b"old b"})
     answer(d, "&Rename", "b.txt")
-    r = d.must_wait(RENAME)
+    r = d.must_wait(RENAME, exe=EXE)
     d.click(r, "Cancel")
     check(d.gone(r), "rename dialog stayed")
     answer(d, "&No", "b.txt")
@@ -137,7 +140,7 @@ def cancel_stops_the_extraction(d, folder):
 def escape_is_cancel(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {"a.txt": b"old a"})
-    h = d.must_wait(REPLACE)
+    h = d.must_wait(REPLACE, exe=EXE)
     d.close(h)  # the close box: IDCANCEL, like Escape
     check(p.wait() == 255, "exit code after the close box")
     expect_tree(dest, {"a.txt": b"old a"})
@@ -150,12 +153,12 @@ SECRET = {"p1.txt": b"first secret", "p2.txt": b"second secret"}
 def password_asked_once_and_kept(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {}, SECRET, password="Open sesame")
-    h = d.must_wait(PASSWORD)
+    h = d.must_wait(PASSWORD, exe=EXE)
     check(d.text(h, 102) == "p1.txt", "member name %r" % d.text(h, 102))
     d.settext(h, 101, "Open sesame")
     d.screenshot(h, os.path.join(folder, "password.png"))
     d.click(h, "OK")
-    check(not d.seen_while_running(p, PASSWORD), "asked again for the second member")
+    check(not d.seen_while_running(p, PASSWORD, exe=EXE), "asked again for the second member")
     check(p.wait() == 0, "exit code")
     expect_tree(dest, SECRET)
 
@@ -164,9 +167,9 @@ def password_asked_once_and_kept(d, folder):
 def password_cancelled_stops(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {}, SECRET, password="Open sesame")
-    h = d.must_wait(PASSWORD)
+    h = d.must_wait(PASSWORD, exe=EXE)
     d.click(h, "Cancel")
-    check(not d.seen_while_running(p, PASSWORD), "asked again after Cancel")
+    check(not d.seen_while_running(p, PASSWORD, exe=EXE), "asked again after Cancel")
     check(p.wait() == 255, "exit code after Cancel")
     expect_tree(dest, {})
 
@@ -175,7 +178,7 @@ def password_cancelled_stops(d, folder):
 def password_switch_asks_nothing(d, folder):
     dest = os.path.join(folder, "dest")
     p = start(folder, dest, {}, SECRET, password="Open sesame", args=("/S1", "/POpen sesame"))
-    check(not d.seen_while_running(p, PASSWORD), "asked although /P gave the password")
+    check(not d.seen_while_running(p, PASSWORD, exe=EXE), "asked although /P gave the password")
     check(p.wait() == 0, "exit code")
     expect_tree(dest, SECRET)
 

@@ -143,11 +143,11 @@ class Driver:
     def gone(self, hwnd, timeout=15000):
         return self.run("gone", hwnd, "--timeout", timeout, check=False, timeout=timeout / 1000 + 30)[0] == 0
 
-    def seen_while_running(self, program, caption, step_ms=150):
+    def seen_while_running(self, program, caption, step_ms=150, **kw):
         """Watches until `program` ends; True when a visible window with this caption appeared."""
         seen = False
         while program.running():
-            if self.wait(caption, timeout=step_ms):
+            if self.wait(caption, timeout=step_ms, **kw):
                 seen = True
         return seen
 
