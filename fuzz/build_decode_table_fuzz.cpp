@@ -1,6 +1,7 @@
 // build_decode_table alone: any lengths (0..15), symbol count, simple-code count and requested
 // width. A table, when there is one, must decode every code to its symbol in exactly its length,
-// keep every link inside the block and have the root width the rules give.
+// keep every link inside the block and have the root width the rules give; the decoder's block
+// sizes must hold every code.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -31,22 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     base[i] = static_cast<uint16_t>(i * 7);
     extra[i] = static_cast<uint8_t>(i % 17);
   }
-  DecodeTable* table = nullptr;
+  // Roots of 8 bits and more get the block the decoder sizes by table_capacity, which must always
+  // suffice; narrower ones a block as large as links can name.
+  static DecodeTableOf<MaxTableEntries + (1u << MaxCodeBits)> block;
+  DecodeTable* table = &block.header;
+  uint32_t capacity = requested >= 8 ? table_capacity(n, requested) : MaxTableEntries + (1u << MaxCodeBits);
   uint32_t width = requested;
-  BuildResult r = build_decode_table(lengths, n, s, base, extra, &table, &width);
+  BuildResult r = build_decode_table(lengths, n, s, base, extra, table, capacity, &width);
   require(r == BuildComplete || r == BuildIncomplete || r == BuildOversubscribed || r == BuildNoMemory);
+  require(requested < 8 || r != BuildNoMemory);
   uint32_t count[16] = {};
   for (uint32_t i = 0; i < n; ++i) ++count[lengths[i]];
   if (r == BuildOversubscribed || r == BuildNoMemory || count[0] == n) {
-    require(!table && width == 0);
+    require(width == 0);
     return 0;
   }
-  require(table != nullptr && table->root_width == width);
-  uint32_t kmin = 1, kmax = 15;
-  while (!count[kmin]) ++kmin;
+  require(table->root_width == width && table->size <= capacity);
+  uint32_t kmax = 15;
   while (!count[kmax]) --kmax;
-  uint32_t m = requested < kmin ? kmin : requested > kmax ? kmax : requested;
-  if (n > 256 && lengths[256] && lengths[256] < m) m = lengths[256];
+  uint32_t m = requested < 1 ? 1 : requested > kmax ? kmax : requested;
   require(width == m);
 
   const DecodeEntry* e = table_entries(table);
@@ -75,6 +79,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       require(entry_op(x) == extra[sym - s] && entry_value(x) == base[sym - s]);
     }
   }
-  free_decode_table(table);
   return 0;
 }

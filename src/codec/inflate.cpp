@@ -481,28 +481,19 @@ InflateResult copy_stored_block(Inflater* z) {
 InflateResult decode_fixed_block(Inflater* z) {
   FixedTables& f = z->kept_fixed[z->deflate64];
   const Variant& v = variants[z->deflate64];
-  if (!f.literals) {
+  if (!f.built) {  // the fixed codes are complete and fit their blocks: the builds cannot fail
     uint32_t lengths[288];
     for (uint32_t i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    uint32_t width = 7;
-    BuildResult r = build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals, &width);
-    if (r != BuildComplete) {
-      free_decode_table(f.literals);
-      f.literals = nullptr;
-      return build_failure(r);
-    }
-    f.literal_width = width;
+    uint32_t width = FixedLiteralRootBits;
+    build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals.header,
+                       1u << FixedLiteralRootBits, &width);
     for (uint32_t i = 0; i < 32; ++i) lengths[i] = 5;
-    width = 5;
-    r = build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances, &width);
-    if (r != BuildComplete && r != BuildIncomplete) {
-      free_decode_table(f.literals);
-      f.literals = nullptr;
-      return build_failure(r);
-    }
-    f.distance_width = width;
+    width = FixedDistanceRootBits;
+    build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances.header,
+                       1u << FixedDistanceRootBits, &width);
+    f.built = true;
   }
-  return decode_symbols(z, f.literals, f.distances, f.literal_width, f.distance_width);
+  return decode_symbols(z, &f.literals.header, &f.distances.header, FixedLiteralRootBits, FixedDistanceRootBits);
 }
 
 InflateResult decode_dynamic_block(Inflater* z) {
@@ -515,13 +506,10 @@ InflateResult decode_dynamic_block(Inflater* z) {
   for (uint32_t i = 0; i < 19; ++i) lengths[i] = 0;
   for (uint32_t i = 0; i < nc && !z->end_of_input; ++i) lengths[code_length_order[i]] = get_bits(z, 3);
 
-  DecodeTable* table = nullptr;
-  uint32_t width = 7;
-  BuildResult built = build_decode_table(lengths, 19, 19, nullptr, nullptr, &table, &width);
-  if (built != BuildComplete || width == 0) {
-    free_decode_table(table);
-    return build_failure(built);
-  }
+  DecodeTable* table = &z->code_lengths.header;
+  uint32_t width = CodeLengthRootBits;
+  BuildResult built = build_decode_table(lengths, 19, 19, nullptr, nullptr, table, 1u << CodeLengthRootBits, &width);
+  if (built != BuildComplete || width == 0) return build_failure(built);
 
   // The literal/length and distance code lengths, as one run of NL + ND values.
   uint32_t total = nl + nd;
@@ -529,10 +517,7 @@ InflateResult decode_dynamic_block(Inflater* z) {
   uint32_t i = 0;
   while (i < total && !z->end_of_input) {
     DecodeEntry e = decode_careful(z, table, width);
-    if (entry_op(e) != OpLiteral) {
-      free_decode_table(table);
-      return InflateBadData;
-    }
+    if (entry_op(e) != OpLiteral) return InflateBadData;
     uint32_t symbol = entry_value(e);
     uint32_t repeat;
     uint32_t value;
@@ -552,36 +537,23 @@ InflateResult decode_dynamic_block(Inflater* z) {
       value = 0;
       previous = 0;
     }
-    if (i + repeat > total) {
-      free_decode_table(table);
-      return InflateBadData;
-    }
+    if (i + repeat > total) return InflateBadData;
     while (repeat--) lengths[i++] = value;
   }
   while (i < total) lengths[i++] = 0;
-  free_decode_table(table);
 
-  DecodeTable* literals = nullptr;
-  uint32_t lw = 9;
-  built = build_decode_table(lengths, nl, 257, v.length_base, v.length_extra, &literals, &lw);
-  if (built != BuildComplete || lw == 0) {
-    free_decode_table(literals);
-    return build_failure(built);
-  }
-  DecodeTable* distances = nullptr;
-  uint32_t dw = 6;
-  built = build_decode_table(lengths + nl, nd, 0, distance_base, v.distance_extra, &distances, &dw);
+  uint32_t lw = LiteralRootBits;
+  built = build_decode_table(lengths, nl, 257, v.length_base, v.length_extra, &z->literals.header,
+                             sizeof z->literals.entries / sizeof(DecodeEntry), &lw);
+  if (built != BuildComplete || lw == 0) return build_failure(built);
+  uint32_t dw = DistanceRootBits;
+  built = build_decode_table(lengths + nl, nd, 0, distance_base, v.distance_extra, &z->distances.header,
+                             sizeof z->distances.entries / sizeof(DecodeEntry), &dw);
   // An incomplete distance code is accepted; none at all only when no length code is declared.
-  if ((built != BuildComplete && built != BuildIncomplete) || (dw == 0 && nl > 257)) {
-    free_decode_table(literals);
-    free_decode_table(distances);
+  if ((built != BuildComplete && built != BuildIncomplete) || (dw == 0 && nl > 257))
     return built == BuildComplete ? InflateBadData : build_failure(built);
-  }
-  const DecodeTable* dt = distances ? distances : &no_distance_code.header;
-  InflateResult r = decode_symbols(z, literals, dt, lw, dw);
-  free_decode_table(literals);
-  free_decode_table(distances);
-  return r;
+  const DecodeTable* dt = dw ? &z->distances.header : &no_distance_code.header;
+  return decode_symbols(z, &z->literals.header, dt, lw, dw);
 }
 
 // One block: its header, then its data. *last is set from the last-block flag.
@@ -625,9 +597,5 @@ InflateResult inflater_run(Inflater* z, bool deflate64) {
 }
 
 void inflater_release(Inflater* z) {
-  for (FixedTables& f : z->kept_fixed) {
-    free_decode_table(f.literals);
-    free_decode_table(f.distances);
-    f = FixedTables{nullptr, 0, nullptr, 0};
-  }
+  for (FixedTables& f : z->kept_fixed) f.built = false;
 }

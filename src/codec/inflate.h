@@ -63,13 +63,20 @@ typedef InflateResult (*InflateWrite)(void* context, const uint8_t* data, uint32
 // member with InflateStopped.
 typedef bool (*InflateProgress)(void* context, uint64_t taken);
 
+// Root widths: wide enough that nearly every code is one lookup. Fixed literal/length codes are at
+// most 9 bits, so their root holds them all.
+constexpr uint32_t LiteralRootBits = 11;
+constexpr uint32_t DistanceRootBits = 8;
+constexpr uint32_t CodeLengthRootBits = 7;  // code-length codes are at most 7 bits
+constexpr uint32_t FixedLiteralRootBits = 9;
+constexpr uint32_t FixedDistanceRootBits = 5;
+
 // The fixed-code tables of one variant, built at its first fixed block and kept until
 // inflater_release.
 struct FixedTables {
-  DecodeTable* literals;
-  uint32_t literal_width;
-  DecodeTable* distances;
-  uint32_t distance_width;
+  DecodeTableOf<1u << FixedLiteralRootBits> literals;
+  DecodeTableOf<1u << FixedDistanceRootBits> distances;
+  bool built;
 };
 
 // Word-sized bit buffer: 64 bits on x86-64 hosts, 32 on the i686 module.
@@ -93,10 +100,14 @@ struct Inflater {
   const uint8_t* run_start;  // start of the current run, for counting taken bytes
   uint64_t taken_before;     // bytes of the runs before the current one
   FixedTables kept_fixed[2];  // [0] Deflate, [1] Deflate64
+  // The tables of the current dynamic block, rebuilt for each one.
+  DecodeTableOf<1u << CodeLengthRootBits> code_lengths;
+  DecodeTableOf<table_capacity(288, LiteralRootBits)> literals;
+  DecodeTableOf<table_capacity(32, DistanceRootBits)> distances;
 };
 
 // Decodes one member's stream (deflate64: method 9) into the window and write_output. The fixed
-// tables built during the run are kept in the record, also when the run fails.
+// tables built during the run are kept in the record, also when the run fails. Allocates nothing.
 InflateResult inflater_run(Inflater* inflater, bool deflate64);
-// Frees the kept fixed tables of both variants (the engine's final cleanup).
+// Forgets the kept fixed tables of both variants (the engine's final cleanup).
 void inflater_release(Inflater* inflater);

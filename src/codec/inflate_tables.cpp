@@ -1,7 +1,5 @@
 #include "codec/inflate_tables.h"
 
-#include "platform/mem.h"
-
 const uint8_t code_length_order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 const uint16_t length_base_deflate[31] = {3,  4,  5,  6,  7,  8,  9,  10,  11,  13,  15,  17,  19,  23,  27, 31,
@@ -40,13 +38,12 @@ struct Layout {
   uint32_t count[MaxCodeBits + 1];
   uint32_t kmax;
   uint32_t max_width;  // the requested width after clamping: no table is wider
-  uint32_t eob_length;  // length of symbol 256 when n > 256, else 0: tables end at that depth
+  bool incomplete;     // free code space: entries no code fills must read op 99
 };
 
 // Width of a new table that starts at `depth` with a code of `first_length` bits: the width that
 // code needs, widened one bit at a time while the code space left at the next length is not filled
-// by the codes of that length still to be placed, up to min(kmax - depth, max_width); then cut so
-// that it does not reach beyond the end-of-block code when it starts above it.
+// by the codes of that length still to be placed, up to min(kmax - depth, max_width).
 uint32_t table_width(const Layout& l, const uint32_t* remaining, uint32_t depth, uint32_t first_length) {
   uint32_t cap = l.kmax - depth < l.max_width ? l.kmax - depth : l.max_width;
   uint32_t width = first_length - depth < cap ? first_length - depth : cap;
@@ -57,7 +54,6 @@ uint32_t table_width(const Layout& l, const uint32_t* remaining, uint32_t depth,
     ++width;
     left <<= 1;
   }
-  if (l.eob_length && depth < l.eob_length && depth + width > l.eob_length) width = l.eob_length - depth;
   return width;
 }
 
@@ -66,22 +62,33 @@ DecodeEntry symbol_entry(const Layout& l, uint32_t symbol, uint32_t bits) {
   return make_entry(l.extra[symbol - l.s], bits, l.base[symbol - l.s]);
 }
 
-// Places every code in canonical order. With `out` null it only adds up the entries the tables
-// need; otherwise it fills them (out has been set to op 99 throughout unless the code is complete).
-// Returns the entry count, or a value above MaxTableEntries when the block would be too large for
-// 16-bit links.
+// A new table of 2^width entries at the end of the block; false when it does not fit.
+bool open_table(const Layout& l, DecodeEntry* out, uint32_t capacity, uint32_t* total, uint32_t width) {
+  uint32_t size = 1u << width;
+  if (size > capacity - *total) return false;
+  if (l.incomplete) {
+    DecodeEntry invalid = make_entry(OpInvalid, 0, 0);
+    for (uint32_t i = 0; i < size; ++i) out[*total + i] = invalid;
+  }
+  *total += size;
+  return true;
+}
+
+// Places every code in canonical order, in one pass: each table is laid out when its first code
+// comes. Returns the entry count, or 0 when the block would pass `capacity`.
 // `huff` is the current code bit-reversed, the way the input presents it: its low d bits are the
 // code's first d bits, which index the table chain down to depth d. Stepping it to the next code
 // is an increment from the top bit down; the canonical order makes the next length's first code
 // this one plus 1 with zeros appended, which the reversed form gives for free.
-uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
+uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint32_t* root_width) {
   uint32_t remaining[MaxCodeBits + 1];
   for (uint32_t len = 0; len <= MaxCodeBits; ++len) remaining[len] = l.count[len];
   Level levels[MaxCodeBits + 1];
   levels[0] = Level{0, table_width(l, remaining, 0, l.lengths[l.sorted[0]]), 0, 0};
   const uint32_t root = levels[0].width;
   *root_width = root;
-  uint32_t total = 1u << root;
+  uint32_t total = 0;
+  if (!open_table(l, out, capacity, &total, root)) return 0;
   uint32_t top = 0;  // deepest level still open
   uint32_t huff = 0;
 
@@ -99,22 +106,19 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
       }
       uint32_t width = table_width(l, remaining, depth, len);
       uint32_t offset = total;
-      total += 1u << width;
-      if (total > MaxTableEntries) return total;
-      if (out) out[at.offset + (prefix >> at.depth)] = make_entry(OpLinkBase + width, at.width, offset);
+      if (offset > MaxTableEntries || !open_table(l, out, capacity, &total, width)) return 0;
+      out[at.offset + (prefix >> at.depth)] = make_entry(OpLinkBase + width, at.width, offset);
       levels[k + 1] = Level{depth, width, offset, prefix};
       top = ++k;
     }
     --remaining[len];
-    if (out) {
-      const Level& at = levels[k];
-      uint32_t bits = len - at.depth;
-      DecodeEntry e = symbol_entry(l, symbol, bits);
-      uint32_t size = 1u << at.width;
-      DecodeEntry* table = out + at.offset;
-      for (uint32_t index = (huff & ((1u << len) - 1)) >> at.depth; index < size; index += 1u << bits)
-        table[index] = e;
-    }
+    const Level& at = levels[k];
+    uint32_t bits = len - at.depth;
+    DecodeEntry e = symbol_entry(l, symbol, bits);
+    uint32_t size = 1u << at.width;
+    DecodeEntry* table = out + at.offset;
+    for (uint32_t index = (huff & ((1u << len) - 1)) >> at.depth; index < size; index += 1u << bits)
+      table[index] = e;
     uint32_t step = 1u << (len - 1);
     while (huff & step) step >>= 1;
     huff = step ? (huff & (step - 1)) + step : 0;
@@ -125,10 +129,11 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t* root_width) {
 }  // namespace
 
 BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
-                           const uint8_t* extra, DecodeTable** table, uint32_t* width) {
-  *table = nullptr;
+                               const uint8_t* extra, DecodeTable* table, uint32_t capacity, uint32_t* width) {
   uint32_t requested = *width;
   *width = 0;
+  table->root_width = 0;
+  table->size = 0;
   if (n > MaxCodeSymbols) return BuildOversubscribed;
 
   Layout l;
@@ -147,7 +152,7 @@ BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, 
   while (!l.count[kmin]) ++kmin;
   uint32_t kmax = MaxCodeBits;
   while (!l.count[kmax]) --kmax;
-  if (requested < kmin) requested = kmin;
+  if (requested < 1) requested = 1;
   if (requested > kmax) requested = kmax;
 
   // Code space left after each length, in units of that length; it may never go negative.
@@ -174,33 +179,13 @@ BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, 
   l.used = at;
   l.kmax = kmax;
   l.max_width = requested;
-  l.eob_length = n > 256 ? lengths[256] : 0;
+  l.incomplete = space > 0;
 
-  // Without codes longer than the root there are no sub-tables to count.
   uint32_t root_width = 0;
-  uint32_t size;
-  if (kmax <= requested && !(l.eob_length && l.eob_length < kmax)) {
-    root_width = kmax;
-    size = 1u << kmax;
-  } else {
-    size = place_codes(l, nullptr, &root_width);
-  }
-  if (size > MaxTableEntries) return BuildNoMemory;
-  DecodeTable* t = static_cast<DecodeTable*>(mem_alloc(sizeof(DecodeTable) + size * sizeof(DecodeEntry)));
-  if (!t) return BuildNoMemory;
-  t->root_width = root_width;
-  t->size = size;
-  DecodeEntry* entries = table_entries(t);
-  // A complete code fills every entry of every table; only an incomplete one leaves gaps.
-  if (space > 0) {
-    DecodeEntry invalid = make_entry(OpInvalid, 0, 0);
-    for (uint32_t i = 0; i < size; ++i) entries[i] = invalid;
-  }
-  place_codes(l, entries, &root_width);
-
-  *table = t;
+  uint32_t size = place_codes(l, table_entries(table), capacity, &root_width);
+  if (!size) return BuildNoMemory;
+  table->root_width = root_width;
+  table->size = size;
   *width = root_width;
   return space > 0 && kmax != 1 ? BuildIncomplete : BuildComplete;
 }
-
-void free_decode_table(DecodeTable* table) { mem_free(table); }

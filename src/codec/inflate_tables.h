@@ -2,8 +2,9 @@
 //
 // A prefix code is decoded through a root table indexed by the next input bits (as many as its
 // width, least significant bit first) and sub-tables for longer codes. All tables of one code live
-// in one heap block (a DecodeTable): the root table first, then every sub-table; a link entry names
-// its sub-table by the index of the sub-table's first entry within the block.
+// in one block of entries that the caller provides (a DecodeTable header followed by `capacity`
+// entries, no allocation): the root table first, then every sub-table; a link entry names its
+// sub-table by the index of the sub-table's first entry within the block.
 #pragma once
 
 #include <stdint.h>
@@ -51,29 +52,42 @@ constexpr uint32_t MaxTableEntries = 65535;
 // (table_entries(t)[0 .. 2^root_width)).
 struct DecodeTable {
   uint32_t root_width;  // bits indexing the root table
-  uint32_t size;        // entries in the block (root table and all sub-tables)
+  uint32_t size;        // entries in use (root table and all sub-tables)
 };
 
 inline const DecodeEntry* table_entries(const DecodeTable* t) { return reinterpret_cast<const DecodeEntry*>(t + 1); }
 inline DecodeEntry* table_entries(DecodeTable* t) { return reinterpret_cast<DecodeEntry*>(t + 1); }
 
+// Entries a block needs at most for a code of n symbols of up to 15 bits and a requested root
+// width r of at least 8 (or at least the longest code): the root, and per symbol at most one
+// sub-table. A sub-table starts at depth r or deeper, so it is at most 15 - r bits wide, and since
+// that is less than r a code never needs a second level; each sub-table is opened by a code that
+// ends in it.
+constexpr uint32_t table_capacity(uint32_t n, uint32_t r) { return (1u << r) + n * (1u << (MaxCodeBits - r)); }
+
+// A table block of fixed size.
+template <uint32_t Capacity>
+struct DecodeTableOf {
+  DecodeTable header;
+  DecodeEntry entries[Capacity];
+};
+
 enum BuildResult : int32_t { BuildComplete = 0, BuildIncomplete = 1, BuildOversubscribed = 2, BuildNoMemory = 3 };
 
-// Builds the lookup tables of the prefix code given by `lengths[0 .. n)` (0 = symbol unused).
+// Builds the lookup tables of the prefix code given by `lengths[0 .. n)` (0 = symbol unused) into
+// `table`, whose block holds `capacity` entries, in one pass over the codes.
 // Symbols below `s` are simple: below 256 a literal (op 32, value = symbol), from 256 on an end of
 // block (op 31). Symbol i from s on gets op `extra[i - s]` and value `base[i - s]` (base and extra
 // must then hold n - s entries).
-// In: *width is the requested root width. Out: *table (null when every length is 0) and *width, the
-// actual root width: the requested one raised to the shortest code and lowered to the longest, and
-// cut to the length of symbol 256 when n > 256 and that is shorter (every table that starts above
-// that length is cut so that the end-of-block code ends at a table boundary).
+// In: *width is the requested root width. Out: the block, and *width, the actual root width: the
+// requested one (at least 1) lowered to the longest code; 0 when every length is 0 (the block is
+// then empty).
 // Result: BuildComplete; BuildIncomplete (free code space left; a single code of length 1 counts as
 // complete) with a usable table whose unfilled entries have op 99; BuildOversubscribed, also for a
-// length above 15 or n above 320 (no table); BuildNoMemory, also for tables beyond MaxTableEntries,
-// which codes of at most 15 bits and 320 symbols stay far below (no table).
+// length above 15 or n above 320; BuildNoMemory when the tables pass `capacity` (never for a
+// capacity from table_capacity) or the 16-bit links.
 BuildResult build_decode_table(const uint32_t* lengths, uint32_t n, uint32_t s, const uint16_t* base,
-                           const uint8_t* extra, DecodeTable** table, uint32_t* width);
-void free_decode_table(DecodeTable* table);  // null is fine
+                               const uint8_t* extra, DecodeTable* table, uint32_t capacity, uint32_t* width);
 
 // Constant tables. Length codes 257..287 are indexed from 0; the entries for 285 differ by variant
 // (Deflate: length 258, no extra bits; Deflate64: length 3 + 16 extra bits). Extra 99 marks codes

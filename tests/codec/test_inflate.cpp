@@ -554,17 +554,18 @@ TEST(Inflate, MembersOfBothVariantsKeepSeparateFixedTables) {
   EXPECT_EQ(a.output, Bytes(1 + 3 + 7, 'k'));
   EXPECT_EQ(b.output, Bytes(1 + 258, 'k'));
   EXPECT_EQ(c.output, a.output);
-  EXPECT_NE(t.z.kept_fixed[0].literals, nullptr);
-  EXPECT_NE(t.z.kept_fixed[1].literals, nullptr);
-  EXPECT_NE(t.z.kept_fixed[0].literals, t.z.kept_fixed[1].literals);
-  EXPECT_EQ(t.z.kept_fixed[0].literal_width, 7u);
-  EXPECT_EQ(t.z.kept_fixed[0].distance_width, 5u);
-  const DecodeTable* kept = t.z.kept_fixed[1].literals;
-  t.run(stream(true), true);
-  EXPECT_EQ(t.z.kept_fixed[1].literals, kept);  // built once per variant
+  EXPECT_TRUE(t.z.kept_fixed[0].built);
+  EXPECT_TRUE(t.z.kept_fixed[1].built);
+  EXPECT_EQ(t.z.kept_fixed[0].literals.header.root_width, 9u);  // every fixed code in the root
+  EXPECT_EQ(t.z.kept_fixed[0].distances.header.root_width, 5u);
+  t.z.kept_fixed[1].literals.header.size = 12345;  // a mark that a rebuild would overwrite
+  EXPECT_EQ(t.run(stream(true), true).output, a.output);
+  EXPECT_EQ(t.z.kept_fixed[1].literals.header.size, 12345u);  // built once per variant
   inflater_release(&t.z);
-  EXPECT_EQ(t.z.kept_fixed[0].literals, nullptr);
-  EXPECT_EQ(t.z.kept_fixed[1].distances, nullptr);
+  EXPECT_FALSE(t.z.kept_fixed[0].built);
+  EXPECT_FALSE(t.z.kept_fixed[1].built);
+  EXPECT_EQ(t.run(stream(true), true).output, a.output);  // and built again after the release
+  EXPECT_EQ(t.z.kept_fixed[1].literals.header.size, 512u);
 }
 
 TEST(Inflate, TheWindowOfAnEarlierMemberIsReachedBeforeTheStart) {
@@ -643,7 +644,7 @@ TEST(Inflate, WriteFailureEndsTheMember) {
 }
 
 #ifdef SFX_HOST
-TEST(Inflate, OutOfMemoryWhileBuildingTablesGivesResult3) {
+TEST(Inflate, DecodingAllocatesNothing) {
   std::vector<uint32_t> lit = literal_lengths(258, {257});
   Code lc(lit), dc({1});
   BitWriter w;
@@ -656,23 +657,15 @@ TEST(Inflate, OutOfMemoryWhileBuildingTablesGivesResult3) {
   fixed_literals.put(f, 'm');
   fixed_literals.put(f, 256);
   Bytes fixed = f.done();
-  for (int32_t allowed : {0, 1, 2}) {  // the code-length, literal and distance tables
-    TestInflater t;
-    host_fail_allocations_after(allowed);
-    DecodeRun d = t.run(dynamic, false);
-    host_fail_allocations_after(-1);
-    EXPECT_EQ(d.result, 3) << allowed;
-  }
-  for (int32_t allowed : {0, 1}) {  // the fixed literal and distance tables
-    TestInflater t;
-    host_fail_allocations_after(allowed);
-    DecodeRun x = t.run(fixed, false);
-    host_fail_allocations_after(-1);
-    EXPECT_EQ(x.result, 3) << allowed;
-    EXPECT_EQ(t.z.kept_fixed[0].literals, nullptr);
-    EXPECT_EQ(t.run(fixed, false).output, Bytes{'m'});  // built on the next fixed block
-    EXPECT_EQ(t.run(dynamic, false).output, Bytes{'m'});
-  }
+  TestInflater t;
+  host_fail_allocations_after(0);  // the tables live in the Inflater: mem_alloc is never called
+  DecodeRun d = decode_memory(&t.z, dynamic.data(), dynamic.size(), false, DecodeOptions());
+  DecodeRun x = decode_memory(&t.z, fixed.data(), fixed.size(), false, DecodeOptions());
+  host_fail_allocations_after(-1);
+  EXPECT_EQ(d.result, InflateOk);
+  EXPECT_EQ(x.result, InflateOk);
+  EXPECT_EQ(d.output, Bytes{'m'});
+  EXPECT_EQ(x.output, Bytes{'m'});
 }
 #endif
 

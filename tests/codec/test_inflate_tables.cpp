@@ -3,6 +3,7 @@
 // length.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -16,17 +17,23 @@ namespace {
 
 using Lengths = std::vector<uint32_t>;
 
+// A table block with room for any code (links reach 65,535 entries).
+constexpr uint32_t AnyCapacity = MaxTableEntries + (1u << MaxCodeBits);
+
 struct Built {
   BuildResult result;
-  DecodeTable* table;
+  DecodeTable* table;  // null when there is none (every length 0, or a failure)
   uint32_t width;
+  std::shared_ptr<std::vector<uint32_t>> block;
 };
 
 Built build(const Lengths& l, uint32_t requested, uint32_t s = 0xFFFF, const uint16_t* base = nullptr,
-            const uint8_t* extra = nullptr) {
-  Built b{BuildComplete, nullptr, requested};
+            const uint8_t* extra = nullptr, uint32_t capacity = AnyCapacity) {
+  Built b{BuildComplete, nullptr, requested, std::make_shared<std::vector<uint32_t>>(2 + capacity, 0xEEEEEEEEu)};
   uint32_t n = static_cast<uint32_t>(l.size());
-  b.result = build_decode_table(l.data(), n, s > n ? n : s, base, extra, &b.table, &b.width);
+  DecodeTable* t = reinterpret_cast<DecodeTable*>(b.block->data());
+  b.result = build_decode_table(l.data(), n, s > n ? n : s, base, extra, t, capacity, &b.width);
+  if ((b.result == BuildComplete || b.result == BuildIncomplete) && b.width) b.table = t;
   return b;
 }
 
@@ -94,10 +101,12 @@ void check_decodes(const Lengths& l, uint32_t requested, std::mt19937& rng) {
   uint32_t kmin = 16, kmax = 0;
   for (uint32_t len : l)
     if (len) kmin = std::min(kmin, len), kmax = std::max(kmax, len);
-  uint32_t m = std::min(std::max(requested, kmin), kmax);
-  uint32_t eob = n > 256 ? l[256] : 0;
-  EXPECT_EQ(b.width, eob && eob < m ? eob : m);
+  uint32_t m = std::min(std::max(requested, 1u), kmax);
+  EXPECT_EQ(b.width, m);
   EXPECT_EQ(b.table->root_width, b.width);
+  if (requested >= 8) {
+    EXPECT_LE(b.table->size, table_capacity(n, requested));
+  }
   for (uint32_t sym = 0; sym < n; ++sym) {
     if (!l[sym]) continue;
     uint32_t bits = reverse_bits(codes[sym], l[sym]) | (rng() & 0x7FFF) << l[sym];
@@ -109,13 +118,11 @@ void check_decodes(const Lengths& l, uint32_t requested, std::mt19937& rng) {
       EXPECT_EQ(entry_value(w.entry), sym);
     } else if (sym == 256) {
       EXPECT_EQ(entry_op(w.entry), uint32_t(OpEndOfBlock));
-      EXPECT_EQ(w.max_depth_start + w.final_table_width, l[256]);  // ends at a table boundary
     } else {
       EXPECT_EQ(entry_op(w.entry), length_extra_deflate[sym - 257]) << sym;
       EXPECT_EQ(entry_value(w.entry), length_base_deflate[sym - 257]) << sym;
     }
   }
-  free_decode_table(b.table);
 }
 
 TEST(BuildDecodeTable, RandomCodesDecodeEverySymbolInItsLength) {
@@ -137,12 +144,11 @@ TEST(BuildDecodeTable, ResultsAndWidths) {
   Built lowered = build({2, 1, 3, 3}, 9);  // the requested width is lowered to the longest code
   EXPECT_EQ(lowered.result, 0);
   EXPECT_EQ(lowered.width, 3u);
-  free_decode_table(lowered.table);
 
-  Built raised = build(Lengths(32, 5), 2);  // and raised to the shortest
-  EXPECT_EQ(raised.result, 0);
-  EXPECT_EQ(raised.width, 5u);
-  free_decode_table(raised.table);
+  Built narrow = build(Lengths(32, 5), 2);  // but never raised: longer codes go to sub-tables
+  EXPECT_EQ(narrow.result, 0);
+  EXPECT_EQ(narrow.width, 2u);
+  EXPECT_EQ(narrow.table->size, 4u + 4 * 4 + 16 * 2);  // no table wider than requested: two levels
 
   Built over = build({1, 1, 2}, 7);
   EXPECT_EQ(over.result, 2);
@@ -153,18 +159,15 @@ TEST(BuildDecodeTable, ResultsAndWidths) {
   EXPECT_EQ(incomplete.result, 1);
   ASSERT_NE(incomplete.table, nullptr);
   EXPECT_EQ(entry_op(walk(incomplete.table, 3).entry), uint32_t(OpInvalid));
-  free_decode_table(incomplete.table);
 
   Built single = build({0, 0, 1, 0}, 6);  // one code of one bit counts as complete
   EXPECT_EQ(single.result, 0);
   EXPECT_EQ(single.width, 1u);
   EXPECT_EQ(entry_value(walk(single.table, 0).entry), 2u);
   EXPECT_EQ(entry_op(walk(single.table, 1).entry), uint32_t(OpInvalid));
-  free_decode_table(single.table);
 
   Built single2 = build({0, 2, 0}, 6);  // one code of two bits does not
   EXPECT_EQ(single2.result, 1);
-  free_decode_table(single2.table);
 
   EXPECT_EQ(build({16, 1}, 7).result, 2);           // longer than any Deflate code
   EXPECT_EQ(build(Lengths(321, 9), 9).result, 2);   // more symbols than a header can declare
@@ -183,18 +186,18 @@ TEST(BuildDecodeTable, EntriesOfASmallCode) {
     EXPECT_EQ(entry_bits(e[i]), bits[i]) << i;
   }
   EXPECT_EQ(b.table->size, 8u);
-  free_decode_table(b.table);
 }
 
 TEST(BuildDecodeTable, FixedCodesAndTheirOperations) {
   Lengths lit(288);
   for (uint32_t i = 0; i < 288; ++i) lit[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
   for (bool d64 : {false, true}) {
-    DecodeTable* t = nullptr;
+    DecodeTableOf<1024> block;
+    DecodeTable* t = &block.header;
     uint32_t width = 7;
     ASSERT_EQ(build_decode_table(lit.data(), 288, 257, d64 ? length_base_deflate64 : length_base_deflate,
-                                 d64 ? length_extra_deflate64 : length_extra_deflate, &t, &width),
-              0);
+                                 d64 ? length_extra_deflate64 : length_extra_deflate, t, 1024, &width),
+              BuildComplete);
     EXPECT_EQ(width, 7u);
     std::vector<uint32_t> codes = canonical(lit);
     auto entry = [&](uint32_t sym) { return walk(t, reverse_bits(codes[sym], lit[sym])).entry; };
@@ -207,12 +210,11 @@ TEST(BuildDecodeTable, FixedCodesAndTheirOperations) {
     EXPECT_EQ(entry_value(entry(285)), d64 ? 3u : 258u);
     EXPECT_EQ(entry_op(entry(286)), uint32_t(OpInvalid));
     EXPECT_EQ(entry_op(entry(287)), uint32_t(OpInvalid));
-    free_decode_table(t);
 
     Lengths dist(32, 5);
     ASSERT_EQ(build_decode_table(dist.data(), 32, 0, distance_base,
-                                 d64 ? distance_extra_deflate64 : distance_extra_deflate, &t, &width),
-              0);
+                                 d64 ? distance_extra_deflate64 : distance_extra_deflate, t, 1024, &width),
+              BuildComplete);
     EXPECT_EQ(width, 5u);
     const DecodeEntry* e = table_entries(t);
     EXPECT_EQ(entry_value(e[reverse_bits(29, 5)]), 24577u);
@@ -220,24 +222,21 @@ TEST(BuildDecodeTable, FixedCodesAndTheirOperations) {
     EXPECT_EQ(entry_op(e[reverse_bits(30, 5)]), d64 ? 14u : uint32_t(OpInvalid));
     EXPECT_EQ(entry_op(e[reverse_bits(31, 5)]), d64 ? 14u : uint32_t(OpInvalid));
     EXPECT_EQ(entry_value(e[reverse_bits(31, 5)]), 49153u);
-    free_decode_table(t);
   }
 }
 
-TEST(BuildDecodeTable, EndOfBlockCutsTheTables) {
-  // End of block with 4 bits, literals 9 and one length code 10 (an incomplete code, which shows
-  // the cut as well as a complete one): the root is cut from 9 to 4 bits.
+TEST(BuildDecodeTable, EndOfBlockNeedsNoTableBoundary) {
+  // End of block with 4 bits below a root of 9, literals of 9 bits and one length code of 10 (an
+  // incomplete code): the root keeps its 9 bits and every code decodes in its length.
   Lengths lit(258, 0);
   lit[256] = 4;
   for (uint32_t i = 0; i < 256; ++i) lit[i] = 9;
   lit[257] = 10;
   Built b = build(lit, 9, 257, length_base_deflate, length_extra_deflate);
-  EXPECT_EQ(b.result, 1);
-  EXPECT_EQ(b.width, 4u);
-  free_decode_table(b.table);
+  EXPECT_EQ(b.result, BuildIncomplete);
+  EXPECT_EQ(b.width, 9u);
   std::mt19937 rng(7);
   check_decodes(lit, 9, rng);
-  // A root of 3 bits below an end of block of 6: the sub-tables reach exactly to 6 bits.
   Lengths l2(258, 0);
   l2[256] = 6;
   for (uint32_t i = 0; i < 200; ++i) l2[i] = 9;
@@ -245,15 +244,34 @@ TEST(BuildDecodeTable, EndOfBlockCutsTheTables) {
   check_decodes(l2, 3, rng);
 }
 
-#ifdef SFX_HOST
-TEST(BuildDecodeTable, OutOfMemory) {
+TEST(BuildDecodeTable, BlockTooSmall) {
   Lengths l(32, 5);
-  host_fail_allocations_after(0);
-  Built b = build(l, 5);
-  host_fail_allocations_after(-1);
-  EXPECT_EQ(b.result, 3);
-  EXPECT_EQ(b.table, nullptr);
+  Built fits = build(l, 5, 0xFFFF, nullptr, nullptr, 32);
+  EXPECT_EQ(fits.result, BuildComplete);
+  Built b = build(l, 5, 0xFFFF, nullptr, nullptr, 31);
+  EXPECT_EQ(b.result, BuildNoMemory);
+  EXPECT_EQ(b.width, 0u);
+  Built sub = build(Lengths(32, 5), 2, 0xFFFF, nullptr, nullptr, 51);  // one entry short of the 52 it needs
+  EXPECT_EQ(sub.result, BuildNoMemory);
 }
-#endif
+
+// The decoder's blocks, sized by table_capacity, hold the largest tables any code can need: codes
+// that put as many symbols as possible into sub-tables of the widest kind, complete or not.
+TEST(BuildDecodeTable, DecoderCapacitiesHoldTheWorstCodes) {
+  for (uint32_t r : {8u, 11u}) {
+    uint32_t n = r == 8 ? 32 : 288;
+    // Every symbol but one at 15 bits (incomplete), and complete codes that end in many long codes.
+    Lengths longest(n, 15);
+    longest[0] = 1;
+    Built a = build(longest, r, 0xFFFF, nullptr, nullptr, table_capacity(n, r));
+    EXPECT_EQ(a.result, BuildIncomplete) << r;
+    std::mt19937 rng(r);
+    for (int round = 0; round < 300; ++round) {
+      Lengths l = random_code(rng, n, 2 + rng() % (n - 1), round % 2);
+      Built b = build(l, r, 0xFFFF, nullptr, nullptr, table_capacity(n, r));
+      EXPECT_TRUE(b.result == BuildComplete || b.result == BuildIncomplete) << r << " round " << round;
+    }
+  }
+}
 
 }  // namespace
