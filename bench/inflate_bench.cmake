@@ -1,13 +1,21 @@
-# inflate_bench: our decoder and CRC-32 against zlib and libdeflate (host flavour only).
+# inflate_bench: our decoder and CRC-32 against zlib and libdeflate on the host, and against the
+# mingw build of zlib (Debian libz-mingw-w64-dev, linked statically) in the i686 build, which runs
+# under Wine with the module's compiler flags.
+find_package(ZLIB REQUIRED)
+add_executable(inflate_bench ${CMAKE_CURRENT_LIST_DIR}/inflate_bench.cpp)
+set_target_properties(inflate_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 if(SFX_FLAVOR STREQUAL "host")
-  find_package(ZLIB REQUIRED)
   find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h)
   find_library(LIBDEFLATE_LIBRARY deflate)
   if(NOT LIBDEFLATE_INCLUDE_DIR OR NOT LIBDEFLATE_LIBRARY)
     message(FATAL_ERROR "inflate_bench needs libdeflate (Debian libdeflate-dev)")
   endif()
-  add_executable(inflate_bench ${CMAKE_CURRENT_LIST_DIR}/inflate_bench.cpp)
   target_include_directories(inflate_bench PRIVATE ${LIBDEFLATE_INCLUDE_DIR})
+  target_compile_definitions(inflate_bench PRIVATE BENCH_LIBDEFLATE=1)
   target_link_libraries(inflate_bench PRIVATE sfx_core ZLIB::ZLIB ${LIBDEFLATE_LIBRARY})
-  set_target_properties(inflate_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+else()
+  find_library(ZLIB_STATIC_LIBRARY libz.a)
+  target_include_directories(inflate_bench PRIVATE ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(inflate_bench PRIVATE sfx_core ${ZLIB_STATIC_LIBRARY})
+  target_link_options(inflate_bench PRIVATE -static)
 endif()

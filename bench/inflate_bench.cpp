@@ -2,6 +2,8 @@
 //
 //   inflate_bench [--pairs N] ARCHIVE.zip...
 //
+// Built for the host (against the system's zlib and libdeflate) and for i686 Windows, where it runs
+// under Wine with the module's compiler flags against the mingw build of zlib (no libdeflate there).
 // Every Deflate member of the archives (traditionally encrypted ones left out) is loaded into memory
 // once; each pass decodes all of them with one decoder. The machines are noisy, so the decoders take
 // turns pass by pass (the order rotates), for N rounds (at least 20); the figures are the median
@@ -10,14 +12,18 @@
 // 65,536-byte window flushed through write_output, here into the member's output buffer; zlib and
 // libdeflate decode straight into that buffer. The last line is
 //   ours/zlib <ratio> ours/libdeflate <ratio>
+// CRC-32 is measured on both of our paths (folding where the processor has it, and slicing-by-8)
+// against zlib's crc32 over the concatenated output.
+#ifdef BENCH_LIBDEFLATE
 #include <libdeflate.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -95,9 +101,7 @@ bool load_members(const char* path, std::vector<Member>* members) {
 }
 
 double now() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return t.tv_sec + t.tv_nsec * 1e-9;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 double median(std::vector<double> v) {
@@ -122,7 +126,7 @@ InflateResult sink_write(void* context, const uint8_t* data, uint32_t size) {
 }
 
 struct Ours {
-  std::vector<uint8_t> window = std::vector<uint8_t>(InflateWindowSize);
+  std::vector<uint8_t> window = std::vector<uint8_t>(InflateWindowBytes);
   Inflater z{};
   Ours() { z.output_window = window.data(); }
   ~Ours() { inflater_release(&z); }
@@ -151,6 +155,7 @@ struct Zlib {
   }
 };
 
+#ifdef BENCH_LIBDEFLATE
 struct Libdeflate {
   libdeflate_decompressor* d = libdeflate_alloc_decompressor();
   ~Libdeflate() { libdeflate_free_decompressor(d); }
@@ -160,6 +165,7 @@ struct Libdeflate {
            n == m.size;
   }
 };
+#endif
 
 template <typename Decoder>
 double pass(Decoder& dec, const std::vector<const Member*>& members, std::vector<uint8_t>& out, uint64_t total) {
@@ -218,46 +224,94 @@ int main(int argc, char** argv) {
 
   if (!deflate.empty()) {
     Zlib zlib;
+#ifdef BENCH_LIBDEFLATE
     Libdeflate libdeflate;
+    const int decoders = 3;
+#else
+    const int decoders = 2;
+#endif
     std::vector<double> s_ours, s_zlib, s_libdeflate, r_zlib, r_libdeflate;
     for (int round = 0; round < pairs; ++round) {
       double a = 0, b = 0, c = 0;
-      for (int k = 0; k < 3; ++k) switch ((round + k) % 3) {
+      for (int k = 0; k < decoders; ++k) switch ((round + k) % decoders) {
           case 0: a = pass(ours, deflate, out, total); break;
           case 1: b = pass(zlib, deflate, out, total); break;
+#ifdef BENCH_LIBDEFLATE
           default: c = pass(libdeflate, deflate, out, total); break;
+#endif
         }
       s_ours.push_back(a);
       s_zlib.push_back(b);
-      s_libdeflate.push_back(c);
       r_zlib.push_back(a / b);
-      r_libdeflate.push_back(a / c);
-    }
-    printf("Deflate output MB/s (median of %d): ours %.1f  zlib %.1f  libdeflate %.1f\n", pairs, median(s_ours),
-           median(s_zlib), median(s_libdeflate));
-    std::vector<double> s_crc, s_zcrc, r_crc;
-    for (int round = 0; round < pairs; ++round) {
-      double a = 0, b = 0;
-      for (int k = 0; k < 2; ++k) {
-        double t0 = now();
-        uint32_t c = (round + k) % 2 ? static_cast<uint32_t>(crc32(0, everything.data(), static_cast<uInt>(everything.size())))
-                                     : ~crc32_update(0xFFFFFFFF, everything.data(), static_cast<uint32_t>(everything.size()));
-        double speed = everything.size() / (now() - t0) / 1e6;
-        ((round + k) % 2 ? b : a) = speed;
-        if (c == 0x12345678) printf(" ");  // keeps the result alive
+      if (c > 0) {
+        s_libdeflate.push_back(c);
+        r_libdeflate.push_back(a / c);
       }
-      s_crc.push_back(a);
-      s_zcrc.push_back(b);
-      r_crc.push_back(a / b);
     }
-    printf("CRC-32 MB/s (median of %d): ours %.1f  zlib %.1f  ours/zlib %.2f\n", pairs, median(s_crc), median(s_zcrc),
-           median(r_crc));
+    printf("Deflate output MB/s (median of %d): ours %.1f  zlib %.1f", pairs, median(s_ours), median(s_zlib));
+    if (!s_libdeflate.empty()) printf("  libdeflate %.1f", median(s_libdeflate));
+    printf("\n");
+
+    // CRC-32: our chosen path, our slicing-by-8 and zlib, in turns, two ways: over the whole output
+    // at once (from memory), and window by window as the engine calls it, each 65,536-byte window
+    // copied into place first (untimed), so that it is in the cache as a window the decoder has
+    // just written.
+    const Crc32Path chosen = crc32_path();
+    for (int windows = 0; windows < 2; ++windows) {
+      std::vector<uint8_t> window(InflateWindowSize);
+      std::vector<double> s_crc, s_slice, s_zcrc, r_crc, r_slice;
+      for (int round = 0; round < pairs; ++round) {
+        double seconds[3] = {0, 0, 0};
+        uint32_t results[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+          int which = (round + k) % 3;
+          if (which < 2) crc32_use_path(which == 0 ? chosen : Crc32Slicing);
+          uint32_t reg = 0xFFFFFFFF;
+          uLong z = 0;
+          size_t step = windows ? InflateWindowSize : everything.size();
+          for (size_t at = 0; at < everything.size(); at += step) {
+            uint32_t n = static_cast<uint32_t>(std::min(step, everything.size() - at));
+            const uint8_t* p = everything.data() + at;
+            if (windows) {
+              memcpy(window.data(), p, n);
+              p = window.data();
+            }
+            double t0 = now();
+            if (which == 2) {
+              z = crc32(z, p, static_cast<uInt>(n));
+            } else {
+              reg = crc32_update(reg, p, n);
+            }
+            seconds[which] += now() - t0;
+          }
+          results[which] = which == 2 ? static_cast<uint32_t>(z) : ~reg;
+        }
+        crc32_use_path(chosen);
+        if (results[0] != results[2] || results[1] != results[2]) {
+          fprintf(stderr, "CRC-32 differs from zlib's\n");
+          return 1;
+        }
+        double mb = everything.size() / 1e6;
+        s_crc.push_back(mb / seconds[0]);
+        s_slice.push_back(mb / seconds[1]);
+        s_zcrc.push_back(mb / seconds[2]);
+        r_crc.push_back(seconds[2] / seconds[0]);
+        r_slice.push_back(seconds[2] / seconds[1]);
+      }
+      printf("CRC-32 MB/s %s (median of %d): ours %.1f (%s)  slicing-by-8 %.1f  zlib %.1f  ours/zlib %.2f  "
+             "slicing/zlib %.2f\n",
+             windows ? "in 64 KiB windows" : "in one call", pairs, median(s_crc),
+             chosen == Crc32Folding ? "folding" : "slicing-by-8", median(s_slice), median(s_zcrc), median(r_crc),
+             median(r_slice));
+    }
     if (!deflate64.empty()) {
       std::vector<double> s64;
       for (int round = 0; round < pairs; ++round) s64.push_back(pass(ours, deflate64, out, total64));
       printf("Deflate64 output MB/s (median of %d): ours %.1f\n", pairs, median(s64));
     }
-    printf("ours/zlib %.2f ours/libdeflate %.2f\n", median(r_zlib), median(r_libdeflate));
+    printf("ours/zlib %.2f", median(r_zlib));
+    if (!r_libdeflate.empty()) printf(" ours/libdeflate %.2f", median(r_libdeflate));
+    printf("\n");
   } else {
     std::vector<double> s64;
     for (int round = 0; round < pairs; ++round) s64.push_back(pass(ours, deflate64, out, total64));

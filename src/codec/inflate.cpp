@@ -31,6 +31,7 @@ constexpr uint32_t MaxDistanceBits = MaxCodeBits + 14;
 constexpr uint32_t FastInputMargin = 4 * WordBytes;
 constexpr uint32_t FastMaxCopy = 258;
 constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxCopy - 1;
+static_assert(FastOutputLimit + FastMaxCopy + 15 < InflateWindowBytes, "a piecewise copy stays within the slack");
 // Bits a round needs before it starts: a literal/length code, plus on 64-bit words the extra bits
 // of a length (on 32-bit words those are refilled for separately).
 constexpr uint32_t RoundBits = WordBits >= 64 ? MaxCodeBits + MaxLengthExtra : MaxCodeBits;
@@ -305,6 +306,7 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
   const DecodeEntry* const dist = table_entries(distances);
   const BitBuffer lmask = (static_cast<BitBuffer>(1) << lw) - 1;
   const BitBuffer dmask = (static_cast<BitBuffer>(1) << dw) - 1;
+  const bool deflate64 = z->deflate64;  // Deflate64 distances reach the whole window: exact copies only
   InflateResult result = Continue;
 
   // Tops the buffer up to WordBits - 8 .. WordBits - 1 bits with one unaligned word: the bytes
@@ -399,7 +401,20 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
     if (length <= FastMaxCopy) {
       uint32_t src = (pos - distance) & WindowMask;
       uint8_t* d = window + pos;
-      if (src < pos) {
+      if (src < pos && distance >= 8 && !deflate64) {
+        // Whole 16-byte pieces, up to 15 bytes past the match: within the slack at the window end,
+        // and elsewhere on bytes the next output overwrites before any Deflate distance (at most
+        // 32,768) can reach them: they lie 65,536 - 16 or more behind every later position.
+        // Each 8-byte move reads bytes already final, as the distance is at least 8.
+        const uint8_t* s = d - distance;
+        uint8_t* const end = d + length;
+        do {
+          copy8(d, s);
+          copy8(d + 8, s + 8);
+          d += 16;
+          s += 16;
+        } while (d < end);
+      } else if (src < pos) {
         copy_back(d, distance, length);
       } else if (InflateWindowSize - src >= length) {
         copy_forward(d, window + src, length);

@@ -1,7 +1,8 @@
 // Deflate (RFC 1951, ZIP method 8) and Deflate64 (method 9) decoder.
 //
 // The caller owns three things and lends them to an Inflater for each member:
-//   - the output window: 65,536 bytes that are the sliding dictionary and the output buffer at once.
+//   - the output window: 65,536 bytes that are the sliding dictionary and the output buffer at once,
+//     followed by InflateWindowSlack bytes of scratch.
 //     The decoder never clears it, so a distance that reaches before the start of the member's
 //     output copies what earlier members left there;
 //   - the input: a run of compressed bytes [input.next, input.end) plus a refill callback;
@@ -34,6 +35,10 @@
 #include "codec/inflate_tables.h"
 
 constexpr uint32_t InflateWindowSize = 65536;
+// Bytes after the window that a Deflate match copy may overwrite (it writes whole 16-byte pieces);
+// the caller allocates InflateWindowBytes and never looks at the slack.
+constexpr uint32_t InflateWindowSlack = 16;
+constexpr uint32_t InflateWindowBytes = InflateWindowSize + InflateWindowSlack;
 
 // The current run of compressed bytes. refill is called when the decoder needs a byte and
 // next == end; it either makes [next, end) a new non-empty run and returns true, or returns false
@@ -84,7 +89,7 @@ typedef uintptr_t BitBuffer;
 
 struct Inflater {
   // Set by the caller before each inflater_run.
-  uint8_t* output_window;  // InflateWindowSize bytes
+  uint8_t* output_window;  // InflateWindowBytes bytes
   InflateSource input;
   InflateWrite write_output;
   void* write_context;

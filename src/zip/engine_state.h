@@ -91,7 +91,7 @@ struct EngineState {
   wchar16 temp_wide[NameCapacity];
   uint64_t written;  // bytes of the member written so far
   bool overrun;      // the data ran past the declared uncompressed size
-  uint8_t output_window[OutputWindowSize];
+  uint8_t output_window[InflateWindowBytes];  // OutputWindowSize, then the decoder's slack
   Inflater inflater;
 
   // Traditional decryption (zip/password.h).

@@ -92,7 +92,7 @@ inline DecodeRun decode_with(Inflater* z, const std::vector<uint8_t>& stream, bo
 
 // A fresh Inflater with its own zeroed window, released at the end of the scope.
 struct TestInflater {
-  std::vector<uint8_t> window = std::vector<uint8_t>(InflateWindowSize);
+  std::vector<uint8_t> window = std::vector<uint8_t>(InflateWindowBytes);
   Inflater z{};
   TestInflater() { z.output_window = window.data(); }
   ~TestInflater() { inflater_release(&z); }
