@@ -210,5 +210,30 @@ def introduction_without_script(d, folder):
     expect_files(dest, FILES)
 
 
+@case
+def fatal_read_error(d, folder):
+    members = {"big.bin": os.urandom(24 << 20), "after.txt": b"never reached"}
+    exe = e2e.write_installer(os.path.join(folder, "setup.exe"), members, "Title=Fatal\r\n",
+                              compression=zipfile.ZIP_STORED)
+    dest = os.path.join(folder, "dest")
+    os.makedirs(dest)
+    p = e2e.Program(e2e.env, e2e.env.test_program("e2e_fatal_probe.exe"), [winpath(exe)], cwd=dest, name="setup")
+    time.sleep(1)  # a window search at the very start of this static program can stall under Wine
+    dlg = d.must_wait("Fatal", timeout=SHOWN)
+    d.click(dlg, 1)
+    eventually(lambda: d.text(dlg, 1) == "Close", what="the Close button")
+    check(d.state(dlg, 1)[0], "Close is not enabled")
+    lines = log_lines(d, dlg)
+    check(lines[-1].startswith("Read error in the file ") and lines[-1].endswith("setup.exe"), "log %r" % lines)
+    d.screenshot(dlg, os.path.join(folder, "start_fatal_close.png"))
+    bold, colour = d.format(dlg, 103, len(lines) - 1)
+    check(bold == "1" and colour.lower() == ERROR_COLOUR, "error line format %r" % ((bold, colour),))
+    time.sleep(0.5)
+    check(p.running(), "the process ended before Close was pressed")
+    d.click(dlg, 1)
+    check(p.wait() == 2, "exit code")
+    check("big.bin" not in extracted(dest), "the member cut short stayed behind")
+
+
 if __name__ == "__main__":
     e2e.main()
