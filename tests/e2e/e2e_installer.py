@@ -19,9 +19,14 @@ FILES = {"readme.txt": b"read me\r\n", "docs/guide.txt": b"guide " * 1000, "data
 ERROR_COLOUR = "a00000"
 
 
+def installer_path(folder):
+    """Named after the case, so that a window search by program name finds only this case's."""
+    return os.path.join(folder, os.path.basename(folder) + ".exe")
+
+
 def start(folder, members, script=None, args=(), compression=zipfile.ZIP_DEFLATED):
     """Writes the installer and starts it with its destination as current folder and /D."""
-    exe = e2e.write_installer(os.path.join(folder, "setup.exe"), members, script, compression=compression)
+    exe = e2e.write_installer(installer_path(folder), members, script, compression=compression)
     dest = os.path.join(folder, "dest")
     os.makedirs(dest, exist_ok=True)
     return e2e.Program(e2e.env, exe, ["/D" + winpath(dest)] + list(args), cwd=dest, name="setup"), dest
@@ -47,7 +52,7 @@ def many_members(count=600, size=16384):
 
 def corrupt_installer(folder, members, script, bad_name, args=()):
     """An installer whose member `bad_name` (stored) has one data byte flipped: a CRC failure."""
-    exe = os.path.join(folder, "setup.exe")
+    exe = installer_path(folder)
     data = bytearray(e2e.build_installer(members, script, compression=zipfile.ZIP_STORED))
     pos = data.find(members[bad_name])
     check(pos > 0, "member data not found")
@@ -59,7 +64,7 @@ def corrupt_installer(folder, members, script, bad_name, args=()):
 
 
 def no_visible_window(d, p, ms=3000):
-    h = d.wait(exe="setup.exe", timeout=ms)
+    h = d.wait(exe=p.exe_name, timeout=ms)
     check(h is None, "a window of the silent installer became visible: %s" % h)
 
 
@@ -86,14 +91,14 @@ def silent_by_script(d, folder):
 def silent_level_1_crc_error(d, folder):
     members = {"a.txt": b"first member, damaged " * 20, "b.txt": b"second member " * 20}
     p, dest = corrupt_installer(folder, members, "Title=Damaged\r\n", "a.txt", ["/S1"])
-    box = d.must_wait("Error", cls="#32770", timeout=SHOWN)
+    box = d.must_wait("Error", cls="#32770", timeout=SHOWN, exe=p.exe_name)
     texts = [c.text for c in d.controls(box)]
     check(any("Some installation files are corrupt." in t for t in texts), "message box text %r" % texts)
     hidden = [w for w in d.windows() if w[4] == "Damaged" and w[2]]
     check(not hidden, "the dialog was visible before the message box")
     d.screenshot(box, os.path.join(folder, "final_message_box.png"))
     d.click(box, "OK")
-    dlg = d.must_wait("Damaged", timeout=SHOWN)
+    dlg = d.must_wait("Damaged", timeout=SHOWN, exe=p.exe_name)
     check(d.text(dlg, 1) == "Close", "Install button reads %r" % d.text(dlg, 1))
     d.screenshot(dlg, os.path.join(folder, "start_errors_close.png"))  # before format moves the selection
     lines = log_lines(d, dlg)
@@ -108,7 +113,7 @@ def silent_level_1_crc_error(d, folder):
 @case
 def log_lines_and_formats(d, folder):
     members = {"a.txt": b"fine " * 10, "b.txt": b"damaged " * 30, "c.txt": b"also damaged " * 30, "d.txt": b"ok"}
-    exe = os.path.join(folder, "setup.exe")
+    exe = installer_path(folder)
     data = bytearray(e2e.build_installer(members, "Title=Formats\r\n", compression=zipfile.ZIP_STORED))
     for name in ("b.txt", "c.txt"):
         data[data.find(members[name])] ^= 1
@@ -116,9 +121,9 @@ def log_lines_and_formats(d, folder):
     dest = os.path.join(folder, "dest")
     os.makedirs(dest)
     p = e2e.Program(e2e.env, exe, ["/D" + winpath(dest)], cwd=dest, name="setup")
-    dlg = d.must_wait("Formats", timeout=SHOWN)
+    dlg = d.must_wait("Formats", timeout=SHOWN, exe=p.exe_name)
     d.click(dlg, 1)
-    box = d.must_wait("Error", cls="#32770")
+    box = d.must_wait("Error", cls="#32770", exe=p.exe_name)
     d.click(box, "OK")
     lines = log_lines(d, dlg)
     want = ["Extracting a.txt", "Extracting b.txt", "CRC failed in b.txt", "Extracting c.txt", "CRC failed in c.txt",
@@ -139,7 +144,7 @@ def log_lines_and_formats(d, folder):
 def silent_level_2(d, folder):
     members = many_members()
     p, dest = start(folder, members, "Title=Level two\r\n", ["/S2"])
-    dlg = d.must_wait("Level two", timeout=SHOWN)
+    dlg = d.must_wait("Level two", timeout=SHOWN, exe=p.exe_name)
     check(d.state(dlg, 101)[0] is False, "folder box enabled at level 2")
     check(p.wait(timeout=300) == 0, "exit code")
     check(len(extracted(dest)) == len(members), "not every member extracted")
@@ -149,7 +154,7 @@ def silent_level_2(d, folder):
 def cancel_before_install(d, folder):
     script = "Title=Cancel me\r\nText\r\n{\r\nThis <b>text</b> is shown first.\r\n}\r\n"
     p, dest = start(folder, FILES, script)
-    dlg = d.must_wait("Cancel me", timeout=SHOWN)
+    dlg = d.must_wait("Cancel me", timeout=SHOWN, exe=p.exe_name)
     check(d.text(dlg, 103).strip() == "This text is shown first.", "viewer fallback text %r" % d.text(dlg, 103))
     d.screenshot(dlg, os.path.join(folder, "start_with_text.png"))
     d.click(dlg, "Cancel")
@@ -161,7 +166,7 @@ def cancel_before_install(d, folder):
 def cancel_during_extraction(d, folder):
     members = many_members()
     p, dest = start(folder, members, "Title=Large\r\n")
-    dlg = d.must_wait("Large", timeout=SHOWN)
+    dlg = d.must_wait("Large", timeout=SHOWN, exe=p.exe_name)
     d.click(dlg, 1)
     eventually(lambda: "Extracting" in d.text(dlg, 103), what="the first log line")
     check(d.state(dlg, 1)[0] is False and d.state(dlg, 102)[0] is False, "Install and Browse enabled while extracting")
@@ -179,7 +184,7 @@ LICENSE_SCRIPT = ("Title=Licensed\r\nText=Behind the license\r\nLicense=Terms of
 @case
 def license_declined(d, folder):
     p, dest = start(folder, FILES, LICENSE_SCRIPT)
-    lic = d.must_wait("Terms of use", timeout=SHOWN)
+    lic = d.must_wait("Terms of use", timeout=SHOWN, exe=p.exe_name)
     check(d.text(lic, 101).strip() == "You agree to everything.", "license text %r" % d.text(lic, 101))
     d.screenshot(lic, os.path.join(folder, "license.png"))
     d.click(lic, "Decline")
@@ -190,9 +195,9 @@ def license_declined(d, folder):
 @case
 def license_accepted(d, folder):
     p, dest = start(folder, FILES, LICENSE_SCRIPT)
-    lic = d.must_wait("Terms of use", timeout=SHOWN)
+    lic = d.must_wait("Terms of use", timeout=SHOWN, exe=p.exe_name)
     d.click(lic, "Accept")
-    dlg = d.must_wait("Licensed", timeout=SHOWN)
+    dlg = d.must_wait("Licensed", timeout=SHOWN, exe=p.exe_name)
     check(d.text(dlg, 103).strip() == "Behind the license", "start text %r" % d.text(dlg, 103))
     d.click(dlg, 1)
     check(p.wait() == 0, "exit code")
@@ -202,7 +207,7 @@ def license_accepted(d, folder):
 @case
 def introduction_without_script(d, folder):
     p, dest = start(folder, FILES, None)
-    dlg = d.must_wait(CAPTION, timeout=SHOWN)
+    dlg = d.must_wait(CAPTION, timeout=SHOWN, exe=p.exe_name)
     text = d.text(dlg, 103)
     check("Press Install button to start extraction." in text and "Browse" in text, "introduction %r" % text)
     d.click(dlg, 1)
@@ -213,18 +218,18 @@ def introduction_without_script(d, folder):
 @case
 def fatal_read_error(d, folder):
     members = {"big.bin": os.urandom(24 << 20), "after.txt": b"never reached"}
-    exe = e2e.write_installer(os.path.join(folder, "setup.exe"), members, "Title=Fatal\r\n",
+    exe = e2e.write_installer(installer_path(folder), members, "Title=Fatal\r\n",
                               compression=zipfile.ZIP_STORED)
     dest = os.path.join(folder, "dest")
     os.makedirs(dest)
     p = e2e.Program(e2e.env, e2e.env.test_program("e2e_fatal_probe.exe"), [winpath(exe)], cwd=dest, name="setup")
     time.sleep(1)  # a window search at the very start of this static program can stall under Wine
-    dlg = d.must_wait("Fatal", timeout=SHOWN)
+    dlg = d.must_wait("Fatal", timeout=SHOWN, exe=p.exe_name)
     d.click(dlg, 1)
     eventually(lambda: d.text(dlg, 1) == "Close", what="the Close button")
     check(d.state(dlg, 1)[0], "Close is not enabled")
     lines = log_lines(d, dlg)
-    check(lines[-1].startswith("Read error in the file ") and lines[-1].endswith("setup.exe"), "log %r" % lines)
+    check(lines[-1] == "Read error in the file " + winpath(exe), "log %r" % lines)
     d.screenshot(dlg, os.path.join(folder, "start_fatal_close.png"))
     bold, colour = d.format(dlg, 103, len(lines) - 1)
     check(bold == "1" and colour.lower() == ERROR_COLOUR, "error line format %r" % ((bold, colour),))
