@@ -3,6 +3,7 @@
 script), run under Wine and driven through the start dialog, the license dialog, the log and the
 final message box. Screenshots of each state stay in the case folders."""
 import os
+import shutil
 import sys
 import time
 import zipfile
@@ -238,6 +239,34 @@ def fatal_read_error(d, folder):
     d.click(dlg, 1)
     check(p.wait() == 2, "exit code")
     check("big.bin" not in extracted(dest), "the member cut short stayed behind")
+
+
+PLANTED = ("riched32.dll", "riched20.dll")  # what the module loads by name itself
+
+
+@case
+def planted_libraries_not_loaded(d, folder):
+    dll = open(e2e.env.test_program("e2e_planted_dll.dll"), "rb").read()
+    for name in PLANTED:
+        open(os.path.join(folder, name), "wb").write(dll)
+    native_first = ";".join(n[:-4] + "=n,b" for n in PLANTED)
+    saved = os.environ.get("WINEDLLOVERRIDES", "")
+    os.environ["WINEDLLOVERRIDES"] = (saved + ";" if saved else "") + native_first
+    try:
+        # The control: loaded the plain way, a planted copy is taken from the program's folder.
+        shutil.copy(e2e.env.test_program("e2e_plant_loader.exe"), folder)
+        loader = e2e.Program(e2e.env, os.path.join(folder, "e2e_plant_loader.exe"), ["riched20.dll"], cwd=folder,
+                             name="loader")
+        check(loader.wait() == 0 and os.path.exists(os.path.join(folder, "riched20.dll.loaded")),
+              "the control did not load the planted library: the case would prove nothing")
+        os.remove(os.path.join(folder, "riched20.dll.loaded"))
+        p, dest = start(folder, FILES, "Title=Planted\r\n", ["/S1"])
+        check(p.wait() == 0, "exit code")
+    finally:
+        os.environ["WINEDLLOVERRIDES"] = saved
+    expect_files(dest, FILES)
+    loaded = [n for n in PLANTED if os.path.exists(os.path.join(folder, n + ".loaded"))]
+    check(not loaded, "the installer loaded the planted %s" % loaded)
 
 
 if __name__ == "__main__":
