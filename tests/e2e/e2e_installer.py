@@ -178,6 +178,20 @@ def cancel_during_extraction(d, folder):
     check(0 < n < len(members), "%d of %d members extracted after Cancel" % (n, len(members)))
 
 
+@case
+def cancel_inside_a_large_member(d, folder):
+    members = {"huge.bin": bytes(512 << 20), "after.txt": b"not reached"}
+    p, dest = start(folder, members, "Title=Huge\r\n")
+    dlg = d.must_wait("Huge", timeout=SHOWN, exe=p.exe_name)
+    d.click(dlg, 1)
+    eventually(lambda: "Extracting huge.bin" in d.text(dlg, 103), what="the member's log line")
+    d.click(dlg, "Cancel")
+    check(p.wait(timeout=120) == 255, "exit code")
+    got = extracted(dest)
+    check("after.txt" not in got, "the member after the cancelled one was extracted")
+    check(len(got.get("huge.bin", b"")) != len(members["huge.bin"]), "the member was extracted in full")
+
+
 LICENSE_SCRIPT = ("Title=Licensed\r\nText=Behind the license\r\nLicense=Terms of use\r\n{\r\n"
                   "You agree to <b>everything</b>.\r\n}\r\n")
 
@@ -210,6 +224,7 @@ def introduction_without_script(d, folder):
     p, dest = start(folder, FILES, None)
     dlg = d.must_wait(CAPTION, timeout=SHOWN, exe=p.exe_name)
     text = d.text(dlg, 103)
+    d.screenshot(dlg, os.path.join(folder, "start_introduction.png"))
     check("Press Install button to start extraction." in text and "Browse" in text, "introduction %r" % text)
     d.click(dlg, 1)
     check(p.wait() == 0, "exit code")
