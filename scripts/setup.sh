@@ -12,6 +12,7 @@ PKGS=(
   wine wine32:i386 wine64 xvfb xauth
   googletest libgtest-dev zlib1g-dev libdeflate-dev libz-mingw-w64-dev
   python3 zip unzip p7zip-full file
+  openssl osslsigncode
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "script/script_text.h"
 
 #include "platform/mem.h"
+#include "platform/pe_image.h"
 #include "platform/stream_file.h"
 #include "script/settings.h"
 
@@ -31,6 +32,13 @@ void take_script_comment(const uint8_t* tail, uint32_t count) {
   }
 }
 
+static bool read_from_stream(void* context, uint64_t offset, uint8_t* buffer, uint32_t count) {
+  StreamFile* file = static_cast<StreamFile*>(context);
+  return offset <= 0x7FFFFFFF &&
+         stream_seek(file, static_cast<int32_t>(offset), SeekOrigin::Begin) == FileResult::Done &&
+         stream_read(buffer, 1, count, file) == count;
+}
+
 void read_script_text(const char* path) {
   take_script_comment(nullptr, 0);
   StreamFile* file = stream_open_ansi(path, "rb");
@@ -43,12 +51,15 @@ void read_script_text(const char* path) {
   uint32_t count = 0;
   if (stream_seek(file, 0, SeekOrigin::End) == FileResult::Done) {
     uint32_t size = stream_tell(file);
+    // A signed module's certificate table and what follows it are not part of what was signed: the
+    // tail ends where the table starts.
+    uint32_t end = size == 0xFFFFFFFFu ? size : static_cast<uint32_t>(signed_content_length(read_from_stream, file, size));
+    uint32_t want = end > ScriptTailSize ? ScriptTailSize : end;
     // Positioned from the end so that modules past 2 GiB still fit the signed 32-bit offset.
-    bool positioned = size == 0xFFFFFFFFu ? false
-                      : size > ScriptTailSize
-                          ? stream_seek(file, -static_cast<int32_t>(ScriptTailSize), SeekOrigin::End) == FileResult::Done
-                          : stream_seek(file, 0, SeekOrigin::Begin) == FileResult::Done;
-    if (positioned) count = stream_read(tail, 1, ScriptTailSize, file);
+    uint32_t back = size - end + want;
+    bool positioned = size != 0xFFFFFFFFu && back <= 0x7FFFFFFF &&
+                      stream_seek(file, -static_cast<int32_t>(back), SeekOrigin::End) == FileResult::Done;
+    if (positioned) count = stream_read(tail, 1, want, file);
   }
   stream_close(file);
   take_script_comment(tail, count);

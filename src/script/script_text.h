@@ -16,5 +16,6 @@ enum : uint32_t {
 void take_script_comment(const uint8_t* tail, uint32_t count);
 
 // Replaces script_text / script_length by the comment found in the last ScriptTailSize bytes of
-// the file `path` (the module's 8-bit path). Any failure leaves no script.
+// the file `path` (the module's 8-bit path) before its certificate table, when it is signed
+// (platform/pe_image.h). Any failure leaves no script.
 void read_script_text(const char* path);

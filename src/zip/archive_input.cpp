@@ -37,9 +37,22 @@ bool input_open_volume() {
   return true;
 }
 
-// Points archive_path at volume k; the wide form is dropped for good.
+int32_t input_read_volume(uint8_t* dst, uint32_t n) {
+  EngineState& e = engine_state;
+  if (e.volume_limited) {
+    int64_t at = e.volume_file->tell();
+    int64_t room = at < 0 ? 0 : e.volume_end - at;
+    if (room <= 0) return 0;
+    if (static_cast<int64_t>(n) > room) n = static_cast<uint32_t>(room);
+  }
+  return e.volume_file->read(dst, n);
+}
+
+// Points archive_path at volume k; the wide form is dropped for good. The other volumes are files
+// of their own, read whole.
 static void name_volume(int32_t k) {
   EngineState& e = engine_state;
+  e.volume_limited = false;
   e.archive_path_wide[0] = 0;
   char ext[16];
   if (k >= static_cast<int32_t>(e.end.this_disk)) {
@@ -52,14 +65,14 @@ static void name_volume(int32_t k) {
 
 int32_t input_read_raw(uint8_t* dst, uint32_t n) {
   EngineState& e = engine_state;
-  int32_t got = e.volume_file->read(dst, n);
+  int32_t got = input_read_volume(dst, n);
   if (got < 0) got = 0;
   if (e.split_archive && static_cast<uint32_t>(got) != n && e.volume_index != -1 &&
       e.volume_index < static_cast<int32_t>(e.end.this_disk)) {
     ++e.volume_index;
     name_volume(e.volume_index);
     if (!input_open_volume()) return got;
-    int32_t more = e.volume_file->read(dst + got, n - got);
+    int32_t more = input_read_volume(dst + got, n - got);
     if (more > 0) got += more;
   }
   return got;
@@ -121,7 +134,7 @@ EngineStatus input_seek(int64_t offset) {
   if (block != e.buffer_offset) {
     e.volume_file->seek(block, SeekOrigin::Begin);
     e.buffer_offset = e.volume_file->tell();
-    int32_t got = e.volume_file->read(e.input_buffer, InputBufferSize);
+    int32_t got = input_read_volume(e.input_buffer, InputBufferSize);
     if (got <= 0) {
       e.bytes_left = got < 0 ? 0 : got;
       e.read_pos = e.input_buffer;

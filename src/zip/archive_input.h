@@ -16,6 +16,8 @@
 
 bool input_open_volume();                           // false (message 109) when it cannot be opened
 int32_t input_read_raw(uint8_t* dst, uint32_t n);   // bytes read; switches volume at most once
+// One read of the open volume file at its position, cut at `volume_end` while that is in force.
+int32_t input_read_volume(uint8_t* dst, uint32_t n);
 uint32_t input_read(uint8_t* dst, uint32_t n);      // n, or fewer when the archive ended
 int32_t input_next_byte();                          // the refilling slow path of input_get_byte
 EngineStatus input_seek(int64_t offset);            // Ok; BadArchive: negative; UnexpectedEnd: nothing readable

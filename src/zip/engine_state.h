@@ -46,7 +46,11 @@ struct EngineState {
   int64_t bytes_left;  // valid bytes from read_pos on; 0 or less: exhausted
   int64_t buffer_offset;  // offset in the current volume file of input_buffer[0]
   DiskFile* volume_file;
+  // The archive file as found (of a signed module only the bytes before its certificate table,
+  // platform/pe_image.h); while `volume_limited` nothing at or after `volume_end` is read from it.
   int64_t archive_size;
+  bool volume_limited;
+  int64_t volume_end;
   bool split_archive;
   int32_t volume_index;  // -1: volume changes off
   int64_t member_bytes_left;  // compressed bytes of the member not yet placed in the buffer

@@ -4,6 +4,7 @@
 #include "platform/disk_file.h"
 #include "platform/mem.h"
 #include "platform/message_text.h"
+#include "platform/pe_image.h"
 #include "res/message_ids.h"
 #include "zip/archive_input.h"
 #include "zip/engine_status.h"
@@ -17,7 +18,7 @@ static void report_corrupt() { report_error(message_text(MsgArchiveCorrupt)); }
 static bool load_block(int64_t offset, uint32_t count) {
   EngineState& e = engine_state;
   e.volume_file->seek(offset, SeekOrigin::Begin);
-  int32_t got = e.volume_file->read(e.input_buffer, count);
+  int32_t got = input_read_volume(e.input_buffer, count);
   e.buffer_offset = offset;
   e.read_pos = e.input_buffer;
   e.bytes_left = got > 0 ? got : 0;
@@ -114,6 +115,22 @@ EngineStatus find_end_record(uint64_t limit) {
   return Ok;
 }
 
+static bool read_from_volume(void*, uint64_t offset, uint8_t* buffer, uint32_t count) {
+  EngineState& e = engine_state;
+  e.volume_file->seek(static_cast<int64_t>(offset), SeekOrigin::Begin);
+  return e.volume_file->read(buffer, count) == static_cast<int32_t>(count);
+}
+
+// A signed module's certificate table and whatever follows it can be changed without breaking the
+// signature: the archive is searched and read only in the bytes before it.
+static void limit_to_signed_content(uint64_t file_size) {
+  EngineState& e = engine_state;
+  uint64_t length = signed_content_length(read_from_volume, nullptr, file_size);
+  e.archive_size = static_cast<int64_t>(length);
+  e.volume_limited = length != file_size;
+  e.volume_end = e.archive_size;
+}
+
 static bool read_central_signature() {
   uint8_t sig[SignatureSize];
   return input_read(sig, SignatureSize) == SignatureSize && signature_at(sig, CentralHeaderSignature);
@@ -130,11 +147,11 @@ EngineStatus open_archive() {
     report_open_error(e.archive_path);
     return ArchiveIsFolder;
   }
-  e.archive_size = static_cast<int64_t>(found.size);
   if (!input_open_volume()) {
     input_close_volume();
     return CannotOpen;
   }
+  limit_to_signed_content(found.size);
   e.buffer_offset = 0;
   uint64_t limit = static_cast<uint64_t>(e.archive_size);
   if (limit > EndSearchLimit) limit = EndSearchLimit;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "pe_builder.h"
 #include "script/script_text.h"
 #include "script/settings.h"
 
@@ -102,4 +103,25 @@ TEST_F(ScriptText, OnlyTheLast32768BytesAreSearched) {
   EXPECT_EQ(script_of(write_file("script_text_early.bin", module + tail)), "early");
   std::string far = end_record("too far") + std::string(40000, 'z') + end_record("");
   EXPECT_EQ(script_of(write_file("script_text_far.bin", module + far)), "(none)");
+}
+
+// The script of a signed module comes from the bytes before its certificate table: a record hidden
+// inside the table or after it is never taken, and the 32,768 bytes end where the table starts.
+TEST_F(ScriptText, SignedModuleScriptComesFromTheSignedPart) {
+  std::string module = pe_builder::image() + std::string(50000, 'M');
+  std::string signed_module = pe_builder::sign(module + end_record("Title=signed"), "pkcs7");
+  struct Case {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"script_text_signed.bin", signed_module},
+      {"script_text_inside.bin", pe_builder::hide_inside_table(signed_module, end_record("Title=hidden"))},
+      {"script_text_after.bin", signed_module + end_record("Title=appended")},
+      {"script_text_signed_far.bin", signed_module + std::string(40000, 'z') + end_record("Title=appended")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(script_of(write_file(c.name, c.file)), "Title=signed") << c.name;
+  // A record that fits the 32,768 bytes before the table only.
+  std::string fits(ScriptTailSize - EndRecordSize, 'c');
+  std::string big = pe_builder::sign(module + end_record(fits), std::string(40000, 'p'));
+  EXPECT_EQ(script_of(write_file("script_text_big_table.bin", big)), fits);
 }

@@ -11,6 +11,7 @@
 #include "platform/file_fixture.h"
 #include "platform/file_system.h"
 #include "platform/str.h"
+#include "pe_builder.h"
 #include "read_whole_file.h"
 #include "zip/engine.h"
 #include "zip/frontend.h"
@@ -434,6 +435,41 @@ TEST_F(Engine, EndRecordFoundForEveryFinalBlockLength) {
     EXPECT_TRUE(errors().empty()) << tail;
     std::filesystem::remove(dir.native_path("out\\pad.bin"));
   }
+}
+
+// A module signed after building ends with a certificate table that the signature does not cover:
+// an archive hidden inside the table (its length fields enlarged: the signature stays valid) or
+// after it is never used, and the signed archive extracts as before.
+TEST_F(Engine, SignedModuleReadsOnlyTheSignedPart) {
+  TestMember good;
+  good.name = "good.txt";
+  good.data = "signed";
+  TestMember evil;
+  evil.name = "evil.txt";
+  evil.data = "swapped";
+  std::string module = pe_builder::image() + std::string(3000, 'c');
+  std::string signed_module = pe_builder::sign(build_zip({good}, module), "pkcs7");
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"as signed", signed_module},
+      {"archive inside the table", pe_builder::hide_inside_table(signed_module, build_zip({evil}))},
+      {"archive after the table", signed_module + build_zip({evil})},
+      {"archive after padding", signed_module + std::string(5, '\0') + build_zip({evil})},
+  };
+  for (const Case& c : cases) {
+    lines.clear();
+    EXPECT_EQ(run(c.file), Ok) << c.what;
+    EXPECT_EQ(out("good.txt"), "signed") << c.what;
+    EXPECT_FALSE(has("evil.txt")) << c.what;
+    EXPECT_TRUE(errors().empty()) << c.what;
+    std::filesystem::remove(dir.native_path("out\\good.txt"));
+  }
+  // The same archive hidden in an unsigned module is the module's archive.
+  lines.clear();
+  EXPECT_EQ(run(build_zip({good}, module) + build_zip({evil})), Ok);
+  EXPECT_TRUE(has("evil.txt"));
 }
 
 }  // namespace
