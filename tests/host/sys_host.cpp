@@ -492,19 +492,169 @@ bool ansi_to_utf8(const char* name, std::string* out) {
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
-// The host path of a Windows-form path (UTF-8); false with ERROR_PATH_NOT_FOUND when it has none.
-bool map_path(const std::string& windows_path, std::string* out) {
-  std::string p = windows_path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
-    auto it = drive_roots().find(static_cast<char>(toupper(static_cast<unsigned char>(p[0]))));
-    if (it == drive_roots().end()) return last_error = SysErrorPathNotFound, false;
-    std::string rest = p.substr(2);
-    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
-    p = it->second + rest;
+const uint32_t error_invalid_name = 123;  // ERROR_INVALID_NAME
+
+// A path as Windows reads it (UTF-8): "\" and "/" separate, "." and ".." are resolved (".." stays
+// only at the front of a relative path), a component loses one trailing dot and the last one all
+// its trailing dots and spaces; a component with a control character, one of <>"| or a colon
+// past the drive is refused (ERROR_INVALID_NAME), and so is "*" or "?" except in the last
+// component of a search pattern, which is kept as it stands.
+struct WindowsPath {
+  enum Kind { Relative, Rooted, Drive } kind;
+  char drive;
+  std::vector<std::string> parts;
+};
+
+bool parse_windows_path(const std::string& path, bool pattern, WindowsPath* out) {
+  out->kind = WindowsPath::Relative;
+  out->drive = 0;
+  out->parts.clear();
+  if (path.empty()) return last_error = SysErrorPathNotFound, false;
+  size_t i = 0;
+  if (path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]))) {
+    out->kind = WindowsPath::Drive;
+    out->drive = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+    i = 2;
+  } else if (is_sep(path[0])) {
+    out->kind = WindowsPath::Rooted;
   }
-  if (p.empty()) return last_error = SysErrorPathNotFound, false;
-  *out = p;
+  std::vector<std::string> raw;
+  std::string part;
+  for (; i <= path.size(); ++i) {
+    if (i == path.size() || is_sep(path[i])) {
+      if (!part.empty()) raw.push_back(part);
+      part.clear();
+    } else {
+      part += path[i];
+    }
+  }
+  for (size_t k = 0; k < raw.size(); ++k) {
+    std::string c = raw[k];
+    bool last = k + 1 == raw.size();
+    if (c == ".") continue;
+    if (c == "..") {
+      if (!out->parts.empty() && out->parts.back() != "..") out->parts.pop_back();
+      else if (out->kind == WindowsPath::Relative) out->parts.push_back("..");
+      continue;
+    }
+    if (!(pattern && last)) {
+      if (last) {
+        while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
+      } else if (c.back() == '.') {
+        c.pop_back();
+      }
+      if (c.empty()) continue;
+      if (c == "." || c == "..") return last_error = error_invalid_name, false;
+    }
+    for (char ch : c) {
+      uint8_t b = static_cast<uint8_t>(ch);
+      bool wildcard = ch == '*' || ch == '?';
+      if (b < 0x20 || ch == '<' || ch == '>' || ch == '"' || ch == '|' || ch == ':' || (wildcard && !(pattern && last)))
+        return last_error = error_invalid_name, false;
+    }
+    out->parts.push_back(c);
+  }
+  return true;
+}
+
+bool same_time(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+std::u16string folded(const std::string& utf8_name);
+
+// Names of a host folder by their folded form, so that a name in another letter case is found
+// without listing the folder again: listed once, kept while the folder's change times stay as
+// they were, and kept up to date by the stand-in's own changes (which then take the new times).
+// A change made beside the stand-in is seen at the next lookup unless it falls into the same
+// timestamp tick as one of the stand-in's own changes to that folder.
+struct FolderIndex {
+  bool built;
+  struct timespec mtime, ctime;
+  std::map<std::u16string, std::string> names;
+};
+
+std::map<FileId, FolderIndex>& folder_indexes() {
+  static std::map<FileId, FolderIndex> indexes;
+  return indexes;
+}
+
+FolderIndex* fresh_index(const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  FolderIndex& x = folder_indexes()[FileId(st.st_dev, st.st_ino)];
+  if (x.built && same_time(x.mtime, st.st_mtim) && same_time(x.ctime, st.st_ctim)) return &x;
+  x.names.clear();
+  x.built = false;
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return nullptr;
+  while (struct dirent* d = readdir(dir)) {
+    std::string name = d->d_name;
+    if (name != "." && name != "..") x.names[folded(name)] = name;
+  }
+  closedir(dir);
+  x.built = true;
+  x.mtime = st.st_mtim;
+  x.ctime = st.st_ctim;
+  return &x;
+}
+
+std::string parent_of(const std::string& host_path);
+
+std::string leaf_of(const std::string& host_path) {
+  size_t slash = host_path.rfind('/');
+  return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// Before the stand-in changes an entry of a folder: the index is brought up to date, so that the
+// change can be entered into it afterwards (index_note).
+void index_prepare(const std::string& host_path) { fresh_index(parent_of(host_path)); }
+
+void index_note(const std::string& host_path, bool added) {
+  std::string folder = parent_of(host_path);
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return;
+  auto it = folder_indexes().find(FileId(st.st_dev, st.st_ino));
+  if (it == folder_indexes().end() || !it->second.built) return;
+  std::string leaf = leaf_of(host_path);
+  if (added) {
+    it->second.names[folded(leaf)] = leaf;
+  } else {
+    auto n = it->second.names.find(folded(leaf));
+    if (n != it->second.names.end() && n->second == leaf) it->second.names.erase(n);
+  }
+  it->second.mtime = st.st_mtim;
+  it->second.ctime = st.st_ctim;
+}
+
+std::string host_join(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder == "/") return "/" + name;
+  return folder + "/" + name;
+}
+
+// The host path of a Windows-form path (UTF-8), each component found without regard to case as
+// Windows does (the spelling on disk wins); false with the error code when it has none.
+bool map_path(const std::string& windows_path, std::string* out) {
+  WindowsPath w;
+  if (!parse_windows_path(windows_path, false, &w)) return false;
+  std::string cur;
+  if (w.kind == WindowsPath::Drive) {
+    auto it = drive_roots().find(w.drive);
+    if (it == drive_roots().end()) return last_error = SysErrorPathNotFound, false;
+    cur = it->second.empty() ? "/" : it->second;
+  } else {
+    cur = w.kind == WindowsPath::Rooted ? "/" : ".";
+  }
+  for (const std::string& c : w.parts) {
+    std::string next = host_join(cur, c);
+    struct stat st;
+    if (c != ".." && lstat(next.c_str(), &st) != 0) {
+      if (FolderIndex* x = fresh_index(cur)) {
+        auto n = x->names.find(folded(c));
+        if (n != x->names.end()) next = host_join(cur, n->second);
+      }
+    }
+    cur = next;
+  }
+  *out = cur;
   return true;
 }
 
@@ -620,7 +770,9 @@ SysHandle create_file(const std::string& path, uint32_t access, uint32_t share, 
     }
     int mode = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (disposition == SysCreateAlways) mode |= O_CREAT | O_TRUNC;
+    if (!exists) index_prepare(path);
     fd = open(path.c_str(), mode | O_CLOEXEC, 0666);
+    if (fd >= 0 && !exists) index_note(path, true);
   }
   if (fd < 0) return last_error = errno_to_error(errno, path), SysInvalidHandle;
   struct stat now;
@@ -647,16 +799,20 @@ bool delete_path(const std::string& path) {
   if (lstat(path.c_str(), &st) != 0) return last_error = errno_to_error(errno, path), false;
   if (S_ISDIR(st.st_mode) || (attributes_of(st) & attr_read_only)) return last_error = SysErrorAccessDenied, false;
   if (file_is_open(id_of(st))) return last_error = 32, false;  // ERROR_SHARING_VIOLATION
+  index_prepare(path);
   if (unlink(path.c_str()) != 0) return last_error = errno_to_error(errno, path), false;
+  index_note(path, false);
   stored_attributes().erase(id_of(st));
   return true;
 }
 
 bool make_directory(const std::string& path) {
+  index_prepare(path);
   if (mkdir(path.c_str(), 0777) != 0) {
     last_error = errno == ENOENT ? SysErrorPathNotFound : errno_to_error(errno, path);
     return false;
   }
+  index_note(path, true);
   struct stat st;
   if (stat(path.c_str(), &st) == 0) stored_attributes().erase(id_of(st));
   return true;
@@ -686,6 +842,12 @@ char16_t fold(char16_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<char16_t>(c - 0x20);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<char16_t>(c - 0x20);
   return c;
+}
+
+std::u16string folded(const std::string& utf8_name) {
+  std::u16string n = utf8_to_utf16(utf8_name);
+  for (char16_t& c : n) c = fold(c);
+  return n;
 }
 
 // "*" any run, "?" one character; a trailing "." or ".*" also matches a name without extension,
@@ -738,23 +900,34 @@ SysHandle find_first(const std::string& windows_pattern) {
   if (!map_path(folder, &host_folder)) return SysInvalidHandle;
   if (!folder_exists(host_folder)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
   if (mask.empty()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
-  std::u16string mask16 = utf8_to_utf16(mask);
-  // A plain name that exists with exactly this spelling needs no listing (the engine looks up
-  // every member it writes, and listing a growing folder each time made long walks quadratic);
-  // other spellings fall through to the case-insensitive listing below.
+  for (char ch : mask)
+    if (static_cast<uint8_t>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '"' || ch == '|' || ch == ':')
+      return last_error = error_invalid_name, SysInvalidHandle;
+  // A plain name is one lookup, never a listing (the engine looks up every member it writes, and
+  // listing a growing folder each time made long walks quadratic): this spelling, or another
+  // letter case through the folder's index; the answer carries the spelling on disk.
   if (mask.find_first_of("*?") == std::string::npos) {
+    while (!mask.empty() && (mask.back() == '.' || mask.back() == ' ')) mask.pop_back();
+    if (mask.empty() || mask == "..") return last_error = SysErrorFileNotFound, SysInvalidHandle;
     struct stat st;
-    std::string full = host_folder + (host_folder.back() == '/' ? "" : "/") + mask;
-    if (stat(full.c_str(), &st) == 0) {
-      HostSearch* search = new HostSearch{{}, 0};
-      search->entries.push_back(HostFoundEntry{mask16, attributes_of(st),
-                                               S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size),
-                                               to_file_time(st.st_mtim), to_file_time(st.st_atim),
-                                               to_file_time(st.st_mtim)});
-      open_searches().insert(search);
-      return reinterpret_cast<SysHandle>(search);
+    std::string full = host_join(host_folder, mask);
+    if (stat(full.c_str(), &st) != 0) {
+      FolderIndex* x = fresh_index(host_folder);
+      auto n = x ? x->names.find(folded(mask)) : std::map<std::u16string, std::string>::iterator();
+      if (!x || n == x->names.end()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
+      mask = n->second;
+      full = host_join(host_folder, mask);
+      if (stat(full.c_str(), &st) != 0) return last_error = SysErrorFileNotFound, SysInvalidHandle;
     }
+    HostSearch* search = new HostSearch{{}, 0};
+    search->entries.push_back(HostFoundEntry{utf8_to_utf16(mask), attributes_of(st),
+                                             S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size),
+                                             to_file_time(st.st_mtim), to_file_time(st.st_atim),
+                                             to_file_time(st.st_mtim)});
+    open_searches().insert(search);
+    return reinterpret_cast<SysHandle>(search);
   }
+  std::u16string mask16 = utf8_to_utf16(mask);
   DIR* dir = opendir(host_folder.c_str());
   if (!dir) return last_error = errno_to_error(errno, host_folder), SysInvalidHandle;
   HostSearch* search = new HostSearch{{}, 0};
@@ -1180,7 +1353,11 @@ static bool move_path(const std::string& from, const std::string& to, uint32_t f
     if (file_is_open(id_of(dst))) return last_error = 32, false;
     stored_attributes().erase(id_of(dst));
   }
+  index_prepare(from);
+  index_prepare(to);
   if (rename(from.c_str(), to.c_str()) != 0) return last_error = errno_to_error(errno, to), false;
+  index_note(from, false);
+  index_note(to, true);
   return true;
 }
 

@@ -119,6 +119,16 @@ case("devices_and_controls", build([member("CONIN$", b"c"), member("dir/COM\u00b
      ["Cannot create CONIN$", "Cannot create dir\\COM\u00b9.txt", "Cannot create evil?Extracting fake.txt"],
      {"ok.txt": b"ok"})
 
+# 8. What Windows does with names: case-only duplicates are one file, trailing dots and spaces go,
+# characters it refuses are refused.
+case("case_duplicates", build([member("Readme.txt", b"one"), member("README.TXT", b"two")]), 0, [],
+     {"readme.txt": b"two"}, answer="Y", fold=True)
+case("windows_names", build([member("trail. ", b"t"), member("dots...", b"d"), member("a<b.txt", b"x"),
+                             member('q"uote', b"x"), member("p|ipe", b"x"), member("ok", b"ok")]), 9,
+     ["Cannot create a<b.txt", 'Cannot create q"uote', "Cannot create p|ipe"],
+     {"trail": b"t", "dots": b"d", "ok": b"ok"})
+
+
 def tsv_field(items):
     return ",".join(items)
 
