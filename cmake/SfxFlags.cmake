@@ -19,7 +19,8 @@ elseif(SFX_FLAVOR STREQUAL "asan")
   target_compile_definitions(sfx_flags INTERFACE SFX_HOST=1)
 elseif(SFX_FLAVOR STREQUAL "fuzz")
   target_compile_options(sfx_flags INTERFACE -O1 -g -fsanitize=fuzzer-no-link,address,undefined
-    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    -fno-sanitize-recover=all -fno-omit-frame-pointer
+    -fsanitize-coverage-ignorelist=${PROJECT_SOURCE_DIR}/fuzz/coverage-ignore.txt)
   target_link_options(sfx_flags INTERFACE -fsanitize=address,undefined)
   target_compile_definitions(sfx_flags INTERFACE SFX_HOST=1 SFX_FUZZ=1)
 else()

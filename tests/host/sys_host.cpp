@@ -10,6 +10,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 
 #include "host_seam.h"
@@ -159,10 +160,37 @@ static int convert(const char* from, const char* to, const char* src, size_t src
   return err;
 }
 
+// Code page 1252 is one unit per byte: a table made once from iconv (and the five holes) serves
+// every later conversion, which the engine makes for each name it touches.
+static const wchar16* table_1252() {
+  static wchar16 table[256];
+  static bool made;
+  if (!made) {
+    for (uint32_t b = 0; b < 256; ++b) {
+      char in = static_cast<char>(b);
+      wchar16 out = static_cast<wchar16>(b);
+      size_t written = 0;
+      if (!undefined_1252(static_cast<uint8_t>(b)) &&
+          convert("CP1252", "UTF-16LE", &in, 1, reinterpret_cast<char*>(&out), sizeof out, &written) != 0)
+        out = static_cast<wchar16>(b);
+      table[b] = out;
+    }
+    made = true;
+  }
+  return table;
+}
+
 int sys_multibyte_to_wide(uint32_t code_page, const char* src, int src_len, wchar16* dst, int dst_cap) {
   const char* name = iconv_name(code_page);
   if (!name) return last_error = 87, 0;
   size_t len = src_len < 0 ? strlen(src) + 1 : static_cast<size_t>(src_len);
+  if (is_1252(code_page)) {
+    if (dst_cap > 0 && len > static_cast<size_t>(dst_cap)) return last_error = 122, 0;  // ERROR_INSUFFICIENT_BUFFER
+    const wchar16* table = table_1252();
+    if (dst_cap > 0)
+      for (size_t i = 0; i < len; ++i) dst[i] = table[static_cast<uint8_t>(src[i])];
+    return static_cast<int>(len);
+  }
   // Convert into a scratch buffer first: the count is needed even when dst_cap is 0 (a size query).
   size_t scratch_units = len * 2 + 2;
   wchar16* scratch = static_cast<wchar16*>(malloc(scratch_units * sizeof(wchar16)));
@@ -209,6 +237,27 @@ int sys_wide_to_multibyte(uint32_t code_page, const wchar16* src, int src_len, c
     ++len;
   } else {
     len = static_cast<size_t>(src_len);
+  }
+  if (is_1252(code_page)) {
+    // The table read backwards; a unit it lacks, and a surrogate pair, become "?".
+    static std::map<wchar16, char>* back;
+    if (!back) {
+      back = new std::map<wchar16, char>;
+      const wchar16* table = table_1252();
+      for (uint32_t b = 0; b < 256; ++b) (*back)[table[b]] = static_cast<char>(b);
+    }
+    std::string out;
+    for (size_t i = 0; i < len; ++i) {
+      bool pair = src[i] >= 0xD800 && src[i] < 0xDC00 && i + 1 < len;
+      auto it = back->find(src[i]);
+      out += pair || it == back->end() ? '?' : it->second;
+      if (pair) ++i;
+    }
+    if (dst_cap > 0) {
+      if (out.size() > static_cast<size_t>(dst_cap)) return last_error = 122, 0;
+      memcpy(dst, out.data(), out.size());
+    }
+    return static_cast<int>(out.size());
   }
   size_t scratch_bytes = len * 4 + 4;
   char* scratch = static_cast<char*>(malloc(scratch_bytes));
@@ -1003,6 +1052,292 @@ int64_t days_since_1601(int64_t y, int64_t m, int64_t d) {
 
 bool leap(uint32_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
+
+// --- In-memory mode (host_use_memory_files) -----------------------------------------------------
+// The same rules over a tree in this process: drive letters each with a root folder (C: made at
+// the start), a current folder, names by their folded form, the attributes and refusals of the
+// host mode (read-only, hidden and system, sharing, folders only with backup semantics, open files
+// not deleted), FILETIMEs as the host clock gives them. Nothing reaches the host's files.
+struct MemNode {
+  bool folder;
+  std::string name;  // as created (UTF-8)
+  uint32_t attributes;  // read-only, hidden, system, archive; the directory bit comes from `folder`
+  uint64_t mtime, atime, ctime;
+  std::vector<uint8_t> data;
+  std::map<std::u16string, MemNode*> children;  // by folded name
+  MemNode* parent;
+};
+
+struct MemHandle {
+  MemNode* node;
+  uint64_t pos;
+  bool can_read, can_write;
+  uint32_t share;
+};
+
+struct MemFs {
+  bool on;
+  std::map<char, MemNode*> drives;
+  MemNode* cwd;
+  std::set<MemHandle*> handles;
+};
+
+MemFs& mem() {
+  static MemFs fs;
+  return fs;
+}
+
+uint64_t now_file_time() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return to_file_time(ts);
+}
+
+MemNode* mem_new(bool folder, const std::string& name, MemNode* parent) {
+  uint64_t t = now_file_time();
+  MemNode* n = new MemNode{folder, name, folder ? 0u : attr_archive, t, t, t, {}, {}, parent};
+  if (parent) parent->children[folded(name)] = n;
+  return n;
+}
+
+void mem_free_tree(MemNode* n) {
+  for (auto& c : n->children) mem_free_tree(c.second);
+  delete n;
+}
+
+void mem_clear() {
+  MemFs& m = mem();
+  for (MemHandle* h : m.handles) delete h;
+  m.handles.clear();
+  for (auto& d : m.drives) mem_free_tree(d.second);
+  m.drives.clear();
+  m.drives['C'] = mem_new(true, "", nullptr);
+  m.cwd = m.drives['C'];
+}
+
+bool mem_is_open(const MemNode* n) {
+  for (MemHandle* h : mem().handles)
+    if (h->node == n) return true;
+  return false;
+}
+
+// Where a path leads: the folder that holds its last component (null when a folder on the way is
+// missing: ERROR_PATH_NOT_FOUND), the last component, and the object itself when it exists. A path
+// that names a root or the current folder itself has no leaf.
+struct MemLookup {
+  MemNode* parent;
+  std::string leaf;
+  MemNode* node;
+};
+
+bool mem_resolve(const std::string& path, bool pattern, MemLookup* out) {
+  WindowsPath w;
+  if (!parse_windows_path(path, pattern, &w)) return false;
+  MemFs& m = mem();
+  MemNode* cur = m.cwd;
+  if (w.kind == WindowsPath::Drive) {
+    auto it = m.drives.find(w.drive);
+    if (it == m.drives.end()) return last_error = SysErrorPathNotFound, false;
+    cur = it->second;
+  } else if (w.kind == WindowsPath::Rooted) {
+    while (cur->parent) cur = cur->parent;
+  }
+  out->parent = cur->parent;
+  out->leaf.clear();
+  out->node = cur;
+  for (size_t k = 0; k < w.parts.size(); ++k) {
+    const std::string& c = w.parts[k];
+    if (c == "..") {
+      if (cur->parent) cur = cur->parent;
+      out->parent = cur->parent;
+      out->node = cur;
+      continue;
+    }
+    if (!cur || !cur->folder) return last_error = SysErrorPathNotFound, false;
+    auto it = cur->children.find(folded(c));
+    out->parent = cur;
+    out->leaf = c;
+    out->node = it == cur->children.end() ? nullptr : it->second;
+    if (k + 1 < w.parts.size()) {
+      if (!out->node || !out->node->folder) return last_error = SysErrorPathNotFound, false;
+      cur = out->node;
+    }
+  }
+  return true;
+}
+
+uint32_t mem_attributes(const MemNode* n) {
+  uint32_t a = n->attributes & (kept_bits | attr_read_only);
+  if (n->folder) a |= attr_directory;
+  return a ? a : attr_normal;
+}
+
+uint32_t mem_missing(const MemLookup& l) { return l.parent ? SysErrorFileNotFound : SysErrorPathNotFound; }
+
+SysHandle mem_create_file(const std::string& path, uint32_t access, uint32_t share, uint32_t disposition,
+                          uint32_t flags) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l)) return SysInvalidHandle;
+  bool write = (access & SysGenericWrite) != 0, read = (access & SysGenericRead) != 0;
+  MemNode* n = l.node;
+  if (!n && (disposition == SysOpenExisting || l.leaf.empty() || !l.parent))
+    return last_error = mem_missing(l), SysInvalidHandle;
+  if (n) {
+    for (MemHandle* h : mem().handles) {
+      if (h->node != n) continue;
+      bool clash = (read && !(h->share & SysShareRead)) || ((write || disposition == SysCreateAlways) && !(h->share & SysShareWrite)) ||
+                   (h->can_read && !(share & SysShareRead)) || (h->can_write && !(share & SysShareWrite));
+      if (clash) return last_error = 32, SysInvalidHandle;  // ERROR_SHARING_VIOLATION
+    }
+    uint32_t a = mem_attributes(n);
+    if (n->folder) {
+      if (!(flags & SysFlagBackupSemantics) || disposition == SysCreateAlways || (write && (a & attr_read_only)))
+        return last_error = SysErrorAccessDenied, SysInvalidHandle;
+    } else {
+      if ((write || disposition == SysCreateAlways) && (a & attr_read_only)) return last_error = SysErrorAccessDenied, SysInvalidHandle;
+      if (disposition == SysCreateAlways && (a & (attr_hidden | attr_system)))
+        return last_error = SysErrorAccessDenied, SysInvalidHandle;
+    }
+  }
+  if (disposition == SysCreateAlways) {
+    bool existed = n != nullptr;
+    if (!n) n = mem_new(false, l.leaf, l.parent);
+    n->data.clear();
+    n->attributes = (n->attributes & kept_bits) | attr_archive;
+    n->mtime = now_file_time();
+    last_error = existed ? static_cast<uint32_t>(SysErrorAlreadyExists) : 0u;
+  }
+  MemHandle* h = new MemHandle{n, 0, read, write, share};
+  mem().handles.insert(h);
+  return reinterpret_cast<SysHandle>(h);
+}
+
+MemHandle* mem_handle(SysHandle h) {
+  MemHandle* m = reinterpret_cast<MemHandle*>(h);
+  return mem().handles.count(m) ? m : nullptr;
+}
+
+bool mem_delete(const std::string& path) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l)) return false;
+  if (!l.node) return last_error = mem_missing(l), false;
+  if (l.node->folder || (l.node->attributes & attr_read_only) || !l.parent)
+    return last_error = SysErrorAccessDenied, false;
+  if (mem_is_open(l.node)) return last_error = 32, false;
+  l.parent->children.erase(folded(l.node->name));
+  mem_free_tree(l.node);
+  return true;
+}
+
+bool mem_make_directory(const std::string& path) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l)) return last_error = SysErrorPathNotFound, false;
+  if (l.node) return last_error = SysErrorAlreadyExists, false;
+  if (!l.parent || l.leaf.empty()) return last_error = SysErrorPathNotFound, false;
+  mem_new(true, l.leaf, l.parent);
+  return true;
+}
+
+uint32_t mem_get_attributes(const std::string& path) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l)) return 0xFFFFFFFFu;
+  if (!l.node) return last_error = mem_missing(l), 0xFFFFFFFFu;
+  return mem_attributes(l.node);
+}
+
+bool mem_set_attributes(const std::string& path, uint32_t attributes) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l)) return false;
+  if (!l.node) return last_error = mem_missing(l), false;
+  l.node->attributes = attributes & (kept_bits | attr_read_only);
+  return true;
+}
+
+bool mem_move(const std::string& from, const std::string& to, uint32_t flags) {
+  MemLookup a, b;
+  if (!mem_resolve(from, false, &a) || !mem_resolve(to, false, &b)) return false;
+  if (!a.node || !a.parent) return last_error = mem_missing(a), false;
+  if (mem_is_open(a.node)) return last_error = 32, false;
+  if (!b.parent || b.leaf.empty()) return last_error = SysErrorPathNotFound, false;
+  if (b.node == a.node) return true;
+  if (b.node) {
+    if (!(flags & SysMoveReplaceExisting)) return last_error = SysErrorAlreadyExists, false;
+    if (b.node->folder || (b.node->attributes & attr_read_only)) return last_error = SysErrorAccessDenied, false;
+    if (mem_is_open(b.node)) return last_error = 32, false;
+    b.parent->children.erase(folded(b.node->name));
+    mem_free_tree(b.node);
+  }
+  a.parent->children.erase(folded(a.node->name));
+  a.node->name = b.leaf;
+  a.node->parent = b.parent;
+  b.parent->children[folded(b.leaf)] = a.node;
+  return true;
+}
+
+HostFoundEntry mem_found(const MemNode* n, const std::string& name) {
+  return HostFoundEntry{utf8_to_utf16(name), mem_attributes(n), n->folder ? 0 : n->data.size(), n->mtime, n->atime,
+                        n->ctime};
+}
+
+SysHandle mem_find_first(const std::string& pattern) {
+  size_t cut = pattern.find_last_of("/\\");
+  std::string folder = cut == std::string::npos ? "." : pattern.substr(0, cut + 1);
+  std::string mask = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  if (cut == std::string::npos && pattern.size() >= 2 && pattern[1] == ':') folder = pattern.substr(0, 2), mask = pattern.substr(2);
+  MemLookup l;
+  if (!mem_resolve(folder, false, &l)) return SysInvalidHandle;
+  if (!l.node || !l.node->folder) return last_error = SysErrorPathNotFound, SysInvalidHandle;
+  if (mask.empty()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
+  for (char ch : mask)
+    if (static_cast<uint8_t>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '"' || ch == '|' || ch == ':')
+      return last_error = error_invalid_name, SysInvalidHandle;
+  HostSearch* search = new HostSearch{{}, 0};
+  if (mask.find_first_of("*?") == std::string::npos) {
+    while (!mask.empty() && (mask.back() == '.' || mask.back() == ' ')) mask.pop_back();
+    auto it = l.node->children.find(folded(mask));
+    if (!mask.empty() && it != l.node->children.end()) search->entries.push_back(mem_found(it->second, it->second->name));
+  } else {
+    std::u16string mask16 = utf8_to_utf16(mask);
+    if (mask_match(mask16.c_str(), u".")) search->entries.push_back(mem_found(l.node, "."));
+    if (mask_match(mask16.c_str(), u"..")) search->entries.push_back(mem_found(l.node->parent ? l.node->parent : l.node, ".."));
+    for (auto& c : l.node->children) {
+      std::u16string name = utf8_to_utf16(c.second->name);
+      if (mask_match(mask16.c_str(), name.c_str())) search->entries.push_back(mem_found(c.second, c.second->name));
+    }
+    std::sort(search->entries.begin(), search->entries.end(),
+              [](const HostFoundEntry& a, const HostFoundEntry& b) { return a.name < b.name; });
+  }
+  if (search->entries.empty()) {
+    delete search;
+    return last_error = SysErrorFileNotFound, SysInvalidHandle;
+  }
+  open_searches().insert(search);
+  return reinterpret_cast<SysHandle>(search);
+}
+
+std::string mem_current_folder() {
+  std::vector<std::string> parts;
+  const MemNode* n = mem().cwd;
+  for (; n->parent; n = n->parent) parts.push_back(n->name);
+  char drive = 'C';
+  for (auto& d : mem().drives)
+    if (d.second == n) drive = d.first;
+  std::string out(1, drive);
+  out += ":";
+  if (parts.empty()) return out + "\\";
+  for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += "\\" + *it;
+  return out;
+}
+
+bool to_utf8_name(const char* name, std::string* out) {
+  if (!ansi_to_utf8(name, out)) return last_error = SysErrorPathNotFound, false;
+  return true;
+}
+bool to_utf8_name(const wchar16* name, std::string* out) {
+  if (!name) return last_error = SysErrorPathNotFound, false;
+  *out = utf16_to_utf8(name);
+  return true;
+}
 }  // namespace
 
 void host_map_drive(char letter, const char* host_folder) {
@@ -1018,17 +1353,28 @@ void host_map_drive(char letter, const char* host_folder) {
 
 SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags) {
   std::string path;
+  if (mem().on) return to_utf8_name(name, &path) ? mem_create_file(path, access, share, disposition, flags) : SysInvalidHandle;
   return map_ansi(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
 }
 
 SysHandle sys_create_file_w(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
                             uint32_t flags) {
   std::string path;
+  if (mem().on) return to_utf8_name(name, &path) ? mem_create_file(path, access, share, disposition, flags) : SysInvalidHandle;
   return map_wide(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
 }
 
 bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
+  if (MemHandle* m = mem_handle(file)) {
+    if (!m->can_read || m->node->folder) return last_error = SysErrorAccessDenied, false;
+    uint64_t size = m->node->data.size();
+    uint64_t n = m->pos < size ? std::min<uint64_t>(count, size - m->pos) : 0;
+    if (n) memcpy(buffer, m->node->data.data() + m->pos, static_cast<size_t>(n));
+    m->pos += n;
+    *done = static_cast<uint32_t>(n);
+    return true;
+  }
   HostFile* f = lookup_file(file);
   if (!f) return false;
   if (!f->can_read || f->is_folder) return last_error = SysErrorAccessDenied, false;
@@ -1052,9 +1398,11 @@ void host_fail_writes_after(int64_t bytes) { write_budget = bytes; }
 
 bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
-  HostFile* f = lookup_file(file);
-  if (!f) return false;
-  if (!f->can_write || f->is_folder) return last_error = SysErrorAccessDenied, false;
+  MemHandle* m = mem_handle(file);
+  HostFile* f = m ? nullptr : lookup_file(file);
+  if (!m && !f) return false;
+  if (m ? (!m->can_write || m->node->folder) : (!f->can_write || f->is_folder))
+    return last_error = SysErrorAccessDenied, false;
   if (write_budget >= 0 && count > write_budget) {
     uint32_t room = static_cast<uint32_t>(write_budget);
     bool ok = room == 0 || sys_write_file(file, buffer, room, done);
@@ -1064,6 +1412,15 @@ bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t
     return false;
   }
   if (write_budget >= 0) write_budget -= count;
+  if (MemHandle* m = mem_handle(file)) {
+    std::vector<uint8_t>& d = m->node->data;
+    if (m->pos + count > d.size()) d.resize(static_cast<size_t>(m->pos + count));
+    if (count) memcpy(d.data() + m->pos, buffer, count);
+    m->pos += count;
+    m->node->mtime = now_file_time();
+    *done = count;
+    return true;
+  }
   const char* in = static_cast<const char*>(buffer);
   while (*done < count) {
     ssize_t n = write(f->fd, in + *done, count - *done);
@@ -1078,6 +1435,22 @@ bool sys_write_file(SysHandle file, const void* buffer, uint32_t count, uint32_t
 }
 
 uint32_t sys_set_file_pointer(SysHandle file, int32_t distance, int32_t* high, uint32_t method) {
+  if (MemHandle* m = mem_handle(file)) {
+    int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
+                                               static_cast<uint32_t>(distance))
+                        : distance;
+    int64_t base = method == 0 ? 0 : method == 1 ? static_cast<int64_t>(m->pos) : static_cast<int64_t>(m->node->data.size());
+    if (method > 2) return last_error = SysErrorInvalidParameter, SysInvalidSetFilePointer;
+    int64_t target = base + move;
+    if (target < 0) return last_error = SysErrorNegativeSeek, SysInvalidSetFilePointer;
+    // As a disk file system: no position beyond what a file can grow to (16 TiB).
+    if (target >= (static_cast<int64_t>(1) << 44)) return last_error = SysErrorInvalidParameter, SysInvalidSetFilePointer;
+    m->pos = static_cast<uint64_t>(target);
+    if (high) *high = static_cast<int32_t>(static_cast<uint64_t>(target) >> 32);
+    uint32_t low = static_cast<uint32_t>(target);
+    if (low == SysInvalidSetFilePointer) last_error = 0;
+    return low;
+  }
   HostFile* f = lookup_file(file);
   if (!f) return SysInvalidSetFilePointer;
   int64_t move = high ? static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*high)) << 32) |
@@ -1102,6 +1475,7 @@ uint32_t sys_set_file_pointer(SysHandle file, int32_t distance, int32_t* high, u
 }
 
 uint32_t sys_get_file_type(SysHandle file) {
+  if (mem_handle(file)) return SysFileTypeDisk;
   HostFile* f = lookup_file(file);
   struct stat st;
   if (!f || fstat(f->fd, &st) != 0) return 0;  // FILE_TYPE_UNKNOWN
@@ -1111,6 +1485,11 @@ uint32_t sys_get_file_type(SysHandle file) {
 }
 
 int sys_close_handle(SysHandle file) {
+  if (MemHandle* m = mem_handle(file)) {
+    mem().handles.erase(m);
+    delete m;
+    return 1;
+  }
   HostFile* f = lookup_file(file);
   if (!f) return 0;
   open_files().erase(f);
@@ -1121,6 +1500,13 @@ int sys_close_handle(SysHandle file) {
 
 bool sys_set_file_time(SysHandle file, const uint64_t* creation, const uint64_t* last_access,
                        const uint64_t* last_write) {
+  if (MemHandle* m = mem_handle(file)) {
+    if (!m->can_write) return last_error = SysErrorAccessDenied, false;
+    if (creation) m->node->ctime = *creation;
+    if (last_access) m->node->atime = *last_access;
+    if (last_write) m->node->mtime = *last_write;
+    return true;
+  }
   HostFile* f = lookup_file(file);
   if (!f) return false;
   if (!f->can_write) return last_error = SysErrorAccessDenied, false;
@@ -1135,39 +1521,77 @@ bool sys_set_file_time(SysHandle file, const uint64_t* creation, const uint64_t*
 
 bool sys_delete_file_a(const char* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_delete(p) : false;
+  }
   return map_ansi(name, &path) && delete_path(path);
 }
 bool sys_delete_file_w(const wchar16* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_delete(p) : false;
+  }
   return map_wide(name, &path) && delete_path(path);
 }
 bool sys_create_directory_a(const char* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_make_directory(p) : false;
+  }
   return map_ansi(name, &path) && make_directory(path);
 }
 bool sys_create_directory_w(const wchar16* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_make_directory(p) : false;
+  }
   return map_wide(name, &path) && make_directory(path);
 }
 uint32_t sys_get_file_attributes_a(const char* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_get_attributes(p) : 0xFFFFFFFFu;
+  }
   return map_ansi(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
 }
 uint32_t sys_get_file_attributes_w(const wchar16* name) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) ? mem_get_attributes(p) : 0xFFFFFFFFu;
+  }
   return map_wide(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
 }
 bool sys_set_file_attributes_a(const char* name, uint32_t attributes) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) && mem_set_attributes(p, attributes);
+  }
   return map_ansi(name, &path) && set_attributes(path, attributes);
 }
 bool sys_set_file_attributes_w(const wchar16* name, uint32_t attributes) {
   std::string path;
+  if (mem().on) {
+    std::string p;
+    return to_utf8_name(name, &p) && mem_set_attributes(p, attributes);
+  }
   return map_wide(name, &path) && set_attributes(path, attributes);
 }
 
 // The current folder in Windows form: the mapped drive whose folder holds it most closely.
 static std::string current_folder_ansi() {
+  if (mem().on) {
+    std::u16string wide = utf8_to_utf16(mem_current_folder());
+    std::vector<char> ansi(wide.size() * 2 + 2);
+    int n = sys_wide_to_multibyte(SysCpAnsi, wide.c_str(), -1, ansi.data(), static_cast<int>(ansi.size()));
+    return n ? std::string(ansi.data()) : mem_current_folder();
+  }
   char buffer[4096];
   std::string cwd = getcwd(buffer, sizeof(buffer)) ? buffer : "/";
   char best = 0;
@@ -1241,14 +1665,14 @@ uint32_t sys_get_full_path_name_a(const char* name, uint32_t size, char* buffer)
 SysHandle sys_find_first_file_a(const char* pattern, SysFindDataA* data) {
   std::string utf8;
   if (!ansi_to_utf8(pattern, &utf8)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
-  SysHandle h = find_first(utf8);
+  SysHandle h = mem().on ? mem_find_first(utf8) : find_first(utf8);
   if (h != SysInvalidHandle) fill(data, *find_next(h));
   return h;
 }
 
 SysHandle sys_find_first_file_w(const wchar16* pattern, SysFindDataW* data) {
   if (!pattern) return last_error = SysErrorPathNotFound, SysInvalidHandle;
-  SysHandle h = find_first(utf16_to_utf8(pattern));
+  SysHandle h = mem().on ? mem_find_first(utf16_to_utf8(pattern)) : find_first(utf16_to_utf8(pattern));
   if (h != SysInvalidHandle) fill(data, *find_next(h));
   return h;
 }
@@ -1334,6 +1758,11 @@ bool sys_get_version(uint32_t* platform_id, uint32_t* major) {
 
 // --- Output files of extraction ----------------------------------------------------------------
 bool sys_set_end_of_file(SysHandle file) {
+  if (MemHandle* m = mem_handle(file)) {
+    if (!m->can_write || m->node->folder) return last_error = SysErrorAccessDenied, false;
+    m->node->data.resize(static_cast<size_t>(m->pos));
+    return true;
+  }
   HostFile* f = lookup_file(file);
   if (!f || !f->can_write || f->is_folder) return last_error = SysErrorAccessDenied, false;
   off_t at = lseek(f->fd, 0, SEEK_CUR);
@@ -1363,10 +1792,27 @@ static bool move_path(const std::string& from, const std::string& to, uint32_t f
 
 bool sys_move_file_a(const char* from, const char* to, uint32_t flags) {
   std::string a, b;
+  if (mem().on) return to_utf8_name(from, &a) && to_utf8_name(to, &b) && mem_move(a, b, flags);
   return map_ansi(from, &a) && map_ansi(to, &b) && move_path(a, b, flags);
 }
 
 bool sys_move_file_w(const wchar16* from, const wchar16* to, uint32_t flags) {
   std::string a, b;
+  if (mem().on) return to_utf8_name(from, &a) && to_utf8_name(to, &b) && mem_move(a, b, flags);
   return map_wide(from, &a) && map_wide(to, &b) && move_path(a, b, flags);
+}
+
+// --- In-memory mode -------------------------------------------------------------------------------
+void host_use_memory_files(bool on) {
+  if (on && !mem().on) mem_clear();
+  mem().on = on;
+}
+
+void host_memory_reset() { mem_clear(); }
+
+bool host_memory_enter(const char* path) {
+  MemLookup l;
+  if (!mem_resolve(path, false, &l) || !l.node || !l.node->folder) return false;
+  mem().cwd = l.node;
+  return true;
 }
