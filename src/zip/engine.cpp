@@ -43,6 +43,7 @@ void engine_release() {
     e.password_buffer = nullptr;
   }
   mem_set(&e.keys, 0, sizeof(e.keys));
+  mem_set(&e.zip_aes, 0, sizeof(e.zip_aes));  // the AES key schedule and HMAC states of the last member
   mem_free(e.input_buffer);
   e.input_buffer = nullptr;
   mem_free(e.extra);

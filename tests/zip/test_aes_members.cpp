@@ -15,6 +15,7 @@
 #include "zip/info_log.h"
 #include "zip/stop_state.h"
 #include "zip/engine.h"
+#include "zip/engine_state.h"
 #include "zip/engine_status.h"
 #include "zip/selection.h"
 #include "zip_builder.h"
@@ -132,6 +133,9 @@ TEST_F(AesMembers, EveryStrengthVersionAndMethodWithOneQuestion) {
   for (const TestMember& m : ms) EXPECT_EQ(out(m.name), m.data) << m.name;
   EXPECT_EQ(password_questions, 1);
   EXPECT_EQ(exit_status.code, 0u);
+  // No key material of the last member stays behind the run.
+  const uint8_t* state = reinterpret_cast<const uint8_t*>(&engine_state.zip_aes);
+  EXPECT_EQ(std::count(state, state + sizeof engine_state.zip_aes, 0), static_cast<long>(sizeof engine_state.zip_aes));
 }
 
 TEST_F(AesMembers, WrongPasswordIsAskedAgainAndRefused) {
