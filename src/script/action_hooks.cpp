@@ -1,0 +1,3 @@
+#include "script/action_hooks.h"
+
+ActionHooks action_hooks;
