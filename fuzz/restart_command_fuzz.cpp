@@ -2,12 +2,12 @@
 // first three NUL-separated parts) reach the second instance's switch fields unchanged, or are
 // refused as a whole when one is longer than its limit.
 #include <stdint.h>
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
 #include "app/switches.h"
+#include "fuzz_check.h"
 #include "script/restart_command.h"
 #include "script/settings.h"
 
@@ -26,17 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool fits = parts[0].size() <= RestartFolderLimit && parts[1].size() <= RestartPasswordLimit &&
               parts[2].size() <= RestartParamsLimit;
   bool built = build_restart_parameters(parts[0].c_str(), parts[1].c_str(), parts[2].c_str(), parameters);
-  if (built != fits) abort();
+  FUZZ_CHECK(built == fits);
   if (!built) {
-    if (parameters[0]) abort();
+    FUZZ_CHECK(parameters[0] == 0);
     return 0;
   }
-  if (strlen(parameters) >= sizeof parameters) abort();
+  FUZZ_CHECK(strlen(parameters) < sizeof parameters);
   reset_sfx_settings();
   parse_switches((std::string("\"C:\\x\\setup.exe\" ") + parameters).c_str());
-  if (parts[0] != sfx_settings.dest_override || parts[1] != sfx_settings.password ||
-      parts[2] != sfx_settings.setup_params)
-    abort();
-  if (!sfx_settings.elevated || sfx_settings.silent != 2 || !sfx_settings.silent_by_switch) abort();
+  FUZZ_CHECK(parts[0] == sfx_settings.dest_override);
+  FUZZ_CHECK(parts[1] == sfx_settings.password);
+  FUZZ_CHECK(parts[2] == sfx_settings.setup_params);
+  FUZZ_CHECK(sfx_settings.elevated && sfx_settings.silent == 2 && sfx_settings.silent_by_switch);
   return 0;
 }

@@ -54,6 +54,9 @@ bool restart_elevated(HWND dialog, const char* folder) {
   // The password travelled in the parameters; the copy here is not needed any more.
   SecureZeroMemory(parameters, sizeof parameters);
   if (!started) return false;
+  // The dialog is ending anyway; hidden now, it is out of the way while this thread answers no
+  // window messages for up to ten seconds.
+  if (dialog) ShowWindow(dialog, SW_HIDE);
   if (info.hProcess) {
     WaitForInputIdle(info.hProcess, 10000);
     Sleep(500);

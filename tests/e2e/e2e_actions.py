@@ -6,7 +6,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sfx_e2e as e2e  # noqa: E402
@@ -66,12 +65,17 @@ def reg(*args):
     return q.stdout.decode("cp1252", "replace")
 
 
+# A name of its own: the other end-to-end scripts run at the same time in the same prefix and find
+# their windows by program name.
+EXE = "actions_setup.exe"
+
+
 def installer(folder, members, script):
-    return e2e.write_installer(os.path.join(folder, "installer.exe"), members, script)
+    return e2e.write_installer(os.path.join(folder, EXE), members, script)
 
 
 def start(folder, *args):
-    return e2e.Program(e2e.env, os.path.join(folder, "installer.exe"), args, cwd=folder, name="installer")
+    return e2e.Program(e2e.env, os.path.join(folder, EXE), args, cwd=folder, name="installer")
 
 
 class Environment:
@@ -107,13 +111,16 @@ def setup_and_presetup_see_their_parameters_folder_and_variables(d, folder):
     for r in (pre, setup):
         check(r["cwd"].lower() == winpath(dest).lower(), "current folder %r" % r["cwd"])
         check(r["sfxname"].lower() == winpath(path).lower(), "sfxname %r" % r["sfxname"])
-        check(r["sfxcmd"].endswith("/S -d" + winpath(dest)) and "installer.exe" in r["sfxcmd"],
+        check(r["sfxcmd"].endswith("/S -d" + winpath(dest)) and EXE in r["sfxcmd"],
               "sfxcmd %r" % r["sfxcmd"])
     e2e.expect_tree(dest, {"a.txt": b"a", "rec.exe": None, "pre.exe": None})
 
-    # /SP replaces the Setup parameters only.
+    # /SP replaces the Setup parameters only (into a fresh folder: nothing to ask about).
     for name in ("pre.txt", "rec.txt"):
         os.remove(os.path.join(records, name))
+    dest = os.path.join(folder, "dest2")
+    os.makedirs(dest)
+    open(os.path.join(dest, "pre.exe"), "wb").write(recorder())
     with Environment(SFX_RECORD=winpath(records) + "\\"):
         rc = start(folder, "/S", "-d" + winpath(dest), "/SP-q z").wait()
         check(rc == 0, "exit code %d" % rc)
@@ -131,7 +138,7 @@ def save_path_remembers_the_chosen_folder_by_the_scripts_path(d, folder):
     name = app.replace(":", "%").replace("\\", "%").replace("/", "%")
     reg("delete", "HKCU\\Software\\Velkar SFX", "/v", name, "/f")  # from an earlier run
     p = start(folder)
-    dlg = d.must_wait(cls="#32770", exe="installer.exe")
+    dlg = d.must_wait(cls="#32770", exe=EXE)
     check(d.text(dlg, 101) == app, "folder box %r" % d.text(dlg, 101))
     d.settext(dlg, 101, other)
     d.click(dlg, IDOK)
@@ -142,7 +149,7 @@ def save_path_remembers_the_chosen_folder_by_the_scripts_path(d, folder):
 
     # The next run offers the remembered folder.
     p = start(folder)
-    dlg = d.must_wait(cls="#32770", exe="installer.exe")
+    dlg = d.must_wait(cls="#32770", exe=EXE)
     check(d.text(dlg, 101) == other, "remembered folder not shown: %r" % d.text(dlg, 101))
     d.screenshot(dlg, os.path.join(folder, "remembered.png"))
     d.click(dlg, 2)
@@ -155,10 +162,10 @@ def temp_installer(folder):
 
 
 def question_and_prepared_name(d):
-    box = d.must_wait("My Installer", cls="#32770", exe="installer.exe")
+    box = d.must_wait("My Installer", cls="#32770", exe=EXE)
     texts = [c.text for c in d.controls(box)]
     check("Install now?\nIt takes a moment." in [t.replace("\r\n", "\n") for t in texts], "question %r" % texts)
-    starts = [w for w in windows_of(d, "installer.exe") if w[2] == "#32770" and w[0] != box]
+    starts = [w for w in windows_of(d, EXE) if w[2] == "#32770" and w[0] != box]
     check(len(starts) == 1, "start dialog: %r" % starts)
     return box, d.text(starts[0][0], 101)
 
@@ -213,14 +220,11 @@ def denied_destination_restarts_elevated_and_ends_with_its_code(d, folder):
     dest = winpath(os.path.join(folder, "file", "App"))
     installer(folder, {"a.txt": b"a"}, "Path=%s\r\n" % dest)
     p = start(folder, "/S2", "/PPass")
-    # The first instance waits up to 10 s for the second one to be idle and does not answer window
-    # messages meanwhile; the driver's text queries would stall on its dialog, so they wait too.
-    time.sleep(11)
-    box = d.must_wait("Error", cls="#32770", exe="installer.exe")
+    box = d.must_wait("Error", cls="#32770", exe=EXE)
     try:
         texts = [c.text.replace("\r\n", "\n") for c in d.controls(box)]
-        box_pid = [w[1] for w in windows_of(d, "installer.exe") if w[0] == box]
-        dialogs = [w for w in windows_of(d, "installer.exe") if w[2] == "#32770" and w[0] != box]
+        box_pid = [w[1] for w in windows_of(d, EXE) if w[0] == box]
+        dialogs = [w for w in windows_of(d, EXE) if w[2] == "#32770" and w[0] != box]
         check(p.running(), "the first instance did not wait for the second")
         d.screenshot(box, os.path.join(folder, "not_accessible.png"))
     finally:
@@ -239,8 +243,8 @@ def elevated_switch_reports_at_once(d, folder):
     dest = winpath(os.path.join(folder, "file", "App"))
     installer(folder, {"a.txt": b"a"}, "")
     p = start(folder, "/EL", "/S2", "-d" + dest)
-    box = d.must_wait("Error", cls="#32770", exe="installer.exe")
-    pids = {w[1] for w in windows_of(d, "installer.exe")}
+    box = d.must_wait("Error", cls="#32770", exe=EXE)
+    pids = {w[1] for w in windows_of(d, EXE)}
     d.click(box, IDOK)
     check(p.wait() == 1, "exit code")
     check(len(pids) == 1, "a second instance: %r" % pids)
