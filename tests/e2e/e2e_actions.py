@@ -6,6 +6,8 @@ import os
 import shutil
 import subprocess
 import sys
+import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sfx_e2e as e2e  # noqa: E402
@@ -68,6 +70,7 @@ def reg(*args):
 # A name of its own: the other end-to-end scripts run at the same time in the same prefix and find
 # their windows by program name.
 EXE = "actions_setup.exe"
+START_CAPTION = "Velkar self-extracting archive"  # the start dialog without a Title command
 
 
 def installer(folder, members, script):
@@ -131,6 +134,29 @@ def setup_and_presetup_see_their_parameters_folder_and_variables(d, folder):
 
 
 @case
+def setup_is_left_out_after_an_error(d, folder):
+    data = b"GOOD DATA " * 20
+    blob = e2e.build_installer({"rec.exe": recorder(), "bad.txt": data}, "Setup=rec.exe /after\r\n",
+                               compression=zipfile.ZIP_STORED)
+    at = blob.rindex(data)
+    blob = blob[:at] + b"BAD" + blob[at + 3:]  # the stored data no longer match their CRC
+    open(os.path.join(folder, EXE), "wb").write(blob)
+    dest = os.path.join(folder, "dest")
+    record = os.path.join(folder, "rec.txt")
+    with Environment(SFX_RECORD=winpath(record)):
+        p = start(folder, "/S", "-d" + winpath(dest))
+        box = d.must_wait("Error", cls="#32770", exe=EXE)
+        d.click(box, IDOK)
+        dlg = d.must_wait(START_CAPTION, cls="#32770", exe=EXE)
+        d.click(dlg, IDOK)  # "Close"
+        rc = p.wait()
+    check(rc != 0, "exit code 0 after a CRC error")
+    check(os.path.exists(os.path.join(dest, "rec.exe")), "the good member was not extracted")
+    time.sleep(2)  # a Setup program would have been started before the process ended
+    check(not os.path.exists(record), "Setup ran after an error")
+
+
+@case
 def save_path_remembers_the_chosen_folder_by_the_scripts_path(d, folder):
     app = winpath(os.path.join(folder, "App"))
     other = winpath(os.path.join(folder, "Other"))
@@ -138,7 +164,7 @@ def save_path_remembers_the_chosen_folder_by_the_scripts_path(d, folder):
     name = app.replace(":", "%").replace("\\", "%").replace("/", "%")
     reg("delete", "HKCU\\Software\\Velkar SFX", "/v", name, "/f")  # from an earlier run
     p = start(folder)
-    dlg = d.must_wait(cls="#32770", exe=EXE)
+    dlg = d.must_wait(START_CAPTION, cls="#32770", exe=EXE)
     check(d.text(dlg, 101) == app, "folder box %r" % d.text(dlg, 101))
     d.settext(dlg, 101, other)
     d.click(dlg, IDOK)
@@ -149,7 +175,7 @@ def save_path_remembers_the_chosen_folder_by_the_scripts_path(d, folder):
 
     # The next run offers the remembered folder.
     p = start(folder)
-    dlg = d.must_wait(cls="#32770", exe=EXE)
+    dlg = d.must_wait(START_CAPTION, cls="#32770", exe=EXE)
     check(d.text(dlg, 101) == other, "remembered folder not shown: %r" % d.text(dlg, 101))
     d.screenshot(dlg, os.path.join(folder, "remembered.png"))
     d.click(dlg, 2)
