@@ -129,6 +129,8 @@ timed() {
 fresh() { rm -rf "$work/dest"; mkdir -p "$work/dest"; }
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 dest=$(winpath "$work/dest")
+# The destination is also the current folder, as in the end-to-end tests.
+module_run() { (cd "$work/dest" && wine "$work/setup.exe" /S1 "/D$dest"); }
 
 echo "== Wine: the module (setup.exe /S1) against sfxtool.exe x"
 for z in $archives; do
@@ -138,9 +140,9 @@ for z in $archives; do
   for ((i = 0; i < pairs; i++)); do
     if ((i % 2)); then
       fresh; tb=$(timed wine "$tool_exe" x "$(winpath "$z")" "$dest" -y)
-      fresh; ta=$(timed wine "$work/setup.exe" /S1 "/D$dest")
+      fresh; ta=$(timed module_run)
     else
-      fresh; ta=$(timed wine "$work/setup.exe" /S1 "/D$dest")
+      fresh; ta=$(timed module_run)
       fresh; tb=$(timed wine "$tool_exe" x "$(winpath "$z")" "$dest" -y)
     fi
     echo "$ta" >> "$work/ta"; echo "$tb" >> "$work/tb"; echo "$tb / $ta" | bc -l >> "$work/ratio"
