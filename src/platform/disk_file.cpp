@@ -155,6 +155,13 @@ bool DiskFile::close_and_delete() {
   return delete_file(name, name_wide);
 }
 
+bool set_handle_mtime(SysHandle handle, uint32_t dos_date_time) {
+  CalendarTime time;
+  time.from_dos(dos_date_time);
+  uint64_t file_time;
+  return time.year != 0 && time.to_file_time(&file_time) && sys_set_file_time(handle, nullptr, nullptr, &file_time);
+}
+
 void set_file_mtime(const char* name, const wchar16* name_wide, uint32_t dos_date_time) {
   DiskFile file;
   if (!file.open(name, name_wide, false, true)) return;

@@ -60,3 +60,5 @@ class DiskFile {
 // Sets the modification time of an existing file from an MS-DOS date-time (date in the high 16
 // bits). A file that cannot be opened is left alone without a message.
 void set_file_mtime(const char* name, const wchar16* name_wide, uint32_t dos_date_time);
+// The same on a handle open for writing (one system call instead of an open, the call and a close).
+bool set_handle_mtime(SysHandle handle, uint32_t dos_date_time);

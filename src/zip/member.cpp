@@ -10,6 +10,7 @@
 #include "platform/message_text.h"
 #include "platform/path.h"
 #include "platform/str.h"
+#include "platform/sys.h"
 #include "platform/wstr.h"
 #include "res/message_ids.h"
 #include "zip/aes_member.h"
@@ -30,6 +31,9 @@ static_assert(static_cast<uint32_t>(MemberNameCapacity) == static_cast<uint32_t>
 
 enum : uint32_t {
   PresizeLimit = 100000000,
+  // Smaller members are written in a few calls anyway: reserving their length first would only add
+  // two seeks and two end-of-file calls.
+  PresizeMinimum = 1 << 20,
   // A question that is never answered with a known letter, or a rename that keeps coming back
   // empty, ends in "No" after this many rounds instead of asking for ever.
   AskLimit = 256,
@@ -91,6 +95,10 @@ void apply_folder_times(WalkData* walk) {
   }
 }
 
+// Set by decide_existing when the member's file was found absent, so that open_output_file need not
+// look again.
+static bool known_absent;
+
 ExistingFile check_existing_file(const char* name, const wchar16* name_wide) {
   wchar16 wide[NameCapacity];
   wide[0] = 0;
@@ -99,6 +107,11 @@ ExistingFile check_existing_file(const char* name, const wchar16* name_wide) {
     wide[NameCapacity - 1] = 0;
     wide_slashes_to_backslashes(wide, nullptr, NameCapacity);
   }
+  // A new file is told by one attributes call; the directory search (a find and its close) is
+  // needed only for the time of a file that is there, or when the attributes cannot say.
+  if (get_attributes(name, wide) == InvalidAttributes &&
+      (sys_last_error() == SysErrorFileNotFound || sys_last_error() == SysErrorPathNotFound))
+    return ExistingFile::Absent;
   DirEntry found;
   if (!find_entry(name, wide, &found)) return ExistingFile::Absent;
   return found.mtime.to_dos() < local_date_time() ? ExistingFile::Older : ExistingFile::NotOlder;
@@ -110,8 +123,10 @@ enum class Decision : uint32_t { Extract, Skip, Cancel };
 static Decision decide_existing() {
   EngineState& e = engine_state;
   bool renamed = false;
+  known_absent = false;
   for (uint32_t round = 0; round < AskLimit; ++round) {
     ExistingFile existing = check_existing_file(e.member_name, e.wide_name);
+    known_absent = existing == ExistingFile::Absent;
     if (existing == ExistingFile::Absent) return engine_options.freshen && !renamed ? Decision::Skip : Decision::Extract;
     if (existing == ExistingFile::NotOlder && (engine_options.update || engine_options.freshen) && !renamed) return Decision::Skip;
     char buffer[NameCapacity];
@@ -179,7 +194,7 @@ static const wchar16* written_wide() {
 bool open_output_file() {
   EngineState& e = engine_state;
   e.replacing = false;
-  uint32_t attributes = get_attributes(e.member_name, e.wide_name);
+  uint32_t attributes = known_absent ? InvalidAttributes : get_attributes(e.member_name, e.wide_name);
   if (attributes != InvalidAttributes) {
     // The existing file stays untouched until the new data are complete and checked: they go to
     // a temporary file in the same folder, which takes its place in finish_output_file.
@@ -216,9 +231,13 @@ EngineStatus write_output(const uint8_t* data, uint32_t n) {
 
 EngineStatus finish_output_file() {
   EngineState& e = engine_state;
+  // The time goes on through the handle that wrote the data (every write and end-of-file change is
+  // done by now); only when that fails, by name.
+  bool timed = set_handle_mtime(stream_handle(e.output_file), local_date_time());
   stream_close(e.output_file);
   e.output_file = nullptr;
-  set_file_mtime(written_name(), written_wide(), local_date_time());
+  if (!timed) set_file_mtime(written_name(), written_wide(), local_date_time());
+  bool replaced = e.replacing;
   if (e.replacing) {
     // Now the existing file gives way, with its read-only, hidden or system mark cleared first;
     // when it cannot, it keeps its content and its marks, and the new data go.
@@ -233,7 +252,9 @@ EngineStatus finish_output_file() {
       return CreateFailed;
     }
   }
-  set_attributes(e.member_name, e.wide_name, e.entry->attributes & 0x7F);
+  // A file made new has the archive mark alone; other attributes are set.
+  uint32_t attributes = e.entry->attributes & 0x7F;
+  if (replaced || attributes != AttrArchive) set_attributes(e.member_name, e.wide_name, attributes);
   return Ok;
 }
 
@@ -346,7 +367,7 @@ EngineStatus extract_member() {
   uint64_t size = static_cast<uint64_t>(e.member_size);
   uint64_t left = e.member_bytes_left > 0 ? static_cast<uint64_t>(e.member_bytes_left) : 0;
   bool plausible = left > size / 2048 && (e.local.method != 0 || size <= left);
-  if (plausible && size <= 0x7FFFFFFF &&
+  if (plausible && size >= PresizeMinimum && size <= 0x7FFFFFFF &&
       (size <= PresizeLimit || static_cast<uint64_t>(e.volume_file->length()) > left)) {
     if (size > 0 && stream_seek(e.output_file, static_cast<int32_t>(size), SeekOrigin::Begin) == FileResult::Done) {
       end_output_here();
