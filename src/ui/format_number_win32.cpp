@@ -24,7 +24,9 @@ void format_number(uint64_t value, char* buffer, uint32_t size) {
   digits[u64_to_decimal(value, digits)] = 0;
   NUMBERFMTA format;
   format.NumDigits = 0;
-  format.LeadingZero = 0;
+  // Without fraction digits the leading-zero rule only decides the value 0 itself, which would
+  // otherwise come out empty under some systems.
+  format.LeadingZero = 1;
   format.Grouping = 3;
   char decimal[] = ".";
   format.lpDecimalSep = decimal;

@@ -131,11 +131,11 @@ std::vector<HWND> children(HWND parent) {
 }
 
 // A control by ID or by text; null when there is none.
-HWND find_control(HWND dialog, const char* spec) {
+HWND find_control(HWND dialog, const char* wanted) {
   char* end = nullptr;
-  long id = strtol(spec, &end, 0);
-  bool numeric = end && !*end && *spec;
-  std::string want = without_mnemonics(spec);
+  long id = strtol(wanted, &end, 0);
+  bool numeric = end && !*end && *wanted;
+  std::string want = without_mnemonics(wanted);
   for (HWND c : children(dialog)) {
     if (numeric && GetDlgCtrlID(c) == id) return c;
     if (!numeric && without_mnemonics(window_text(c)) == want) return c;
