@@ -146,6 +146,22 @@ def escape_is_cancel(d, folder):
     expect_tree(dest, {"a.txt": b"old a"})
 
 
+@case
+def asked_over_the_disabled_start_dialog(d, folder):
+    """Interactive: the question is owned by the start dialog, which cannot be used meanwhile."""
+    dest = os.path.join(folder, "dest")
+    p = start(folder, dest, {"a.txt": b"old a"}, args=())
+    main = d.must_wait("Prompts", exe=EXE, timeout=40000)  # after the viewer's wait for its document
+    d.click(main, "Install")
+    h = d.must_wait(REPLACE, exe=EXE)
+    check(d.owner(h) == main, "owner %s, start dialog %s" % (d.owner(h), main))
+    check(not d.state(main)[0], "the start dialog (and its Cancel) stays usable under the question")
+    d.screenshot(main, os.path.join(folder, "start_under_question.png"))
+    d.click(h, "&Yes")
+    check(p.wait() == 0, "exit code")
+    expect_tree(dest, MEMBERS)
+
+
 SECRET = {"p1.txt": b"first secret", "p2.txt": b"second secret"}
 
 

@@ -60,6 +60,7 @@ def dialog_controls_text_state_and_buttons(d, folder):
     check(label.cls == "Static" and label.text == "Label text", repr(label))
     check(label.w > 100 and label.h > 5, "rectangle %r" % ((label.x, label.y, label.w, label.h),))
     check(d.text(dlg) == "Driver target", "caption")
+    check(d.owner(dlg) == "0x0", "owner of a dialog without one: %s" % d.owner(dlg))
     check(d.text(dlg, 101) == "initial", "edit text")
     check(d.state(dlg, "&Disabled") == (False, True), "disabled button state")
     check(d.state(dlg, "press me") == (True, True), "enabled button found by its text")

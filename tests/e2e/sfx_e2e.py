@@ -22,6 +22,7 @@ Pieces:
 import argparse
 import io
 import os
+import re
 import shutil
 import subprocess
 import struct
@@ -155,10 +156,11 @@ class Driver:
         """Top-level windows as (hwnd, pid, visible, class, caption, exe)."""
         found = []
         for line in self.run("list")[1].splitlines():
-            head, _, rest = line.partition(' "')
-            f = head.split()
-            caption, _, exe = rest.rpartition('" ')
-            found.append((f[0], int(f[1]), f[2] == "1", f[3], _unquote(caption), exe.strip()))
+            # A class name may be empty or hold spaces: it is everything up to the quoted caption.
+            m = re.match(r'(\S+) (\d+) ([01]) (.*?) ?"((?:[^"\\]|\\.)*)" ?(.*)$', line)
+            if m:
+                found.append((m.group(1), int(m.group(2)), m.group(3) == "1", _unquote(m.group(4)),
+                              _unquote(m.group(5)), m.group(6).strip()))
         return found
 
     def controls(self, hwnd):
@@ -191,6 +193,9 @@ class Driver:
         os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
         w, h = self.run("screenshot", hwnd, winpath(path), pause_ms)[1].strip().split("x")
         return int(w), int(h)
+
+    def owner(self, hwnd):
+        return self.run("owner", hwnd)[1].strip()
 
     def close(self, hwnd):
         self.run("close", hwnd)

@@ -24,6 +24,7 @@
 //   windriver screenshot HWND FILE.png [PAUSE_MS] brings the window to the front and copies its
 //                                                 rectangle from the screen (a copy through the
 //                                                 window's own DC is black under Wine with Xvfb)
+//   windriver owner HWND                          the owner window's HWND (0x0 when it has none)
 //   windriver close HWND                          posts WM_CLOSE
 //
 // HWND is a number as printed by list and wait (0x... hex or decimal). CTRL is a control ID or the
@@ -420,7 +421,7 @@ int usage() {
   fputs("usage: windriver list | wait [--caption T] [--class C] [--pid N] [--exe NAME] [--hidden] [--timeout MS]\n"
         "       | gone HWND [--timeout MS] | controls HWND | text HWND [CTRL] | settext HWND CTRL TEXT\n"
         "       | click HWND CTRL | command HWND ID | state HWND [CTRL] | format HWND CTRL LINE\n"
-        "       | screenshot HWND FILE.png [PAUSE_MS] | close HWND\n",
+        "       | screenshot HWND FILE.png [PAUSE_MS] | owner HWND | close HWND\n",
         stderr);
   return 2;
 }
@@ -475,6 +476,10 @@ int main(int argc, char** argv) {
   }
   if (c == "format" && argc == 5) return cmd_format(control, strtol(argv[4], nullptr, 0));
   if (c == "screenshot" && argc >= 4) return cmd_screenshot(w, argv[3], argc >= 5 ? strtoul(argv[4], nullptr, 0) : 300);
+  if (c == "owner") {
+    out(hex(reinterpret_cast<uintptr_t>(GetWindow(w, GW_OWNER))) + "\n");
+    return 0;
+  }
   if (c == "close") return PostMessageA(w, WM_CLOSE, 0, 0) ? 0 : 1;
   return usage();
 }
