@@ -110,7 +110,9 @@ for z in $archives; do
   run_pairs "$(basename "$z")" sfxtool unzip "$tool" x "$z" "$work/dest" -y -- unzip -q -o "$z" -d "$work/dest"
 done
 
-printf 'Title=Benchmark\r\n' > "$work/script.txt"
+# Overwrite=1 as sfxtool's -y: the corpora hold names that differ only in case, which the module
+# would otherwise ask about.
+printf 'Title=Benchmark\r\nOverwrite=1\r\n' > "$work/script.txt"
 xvfb-run -a bash -s "$work" "$pairs" "$module" "$tool" "$tool_exe" "$driver" "$archives" <<'EOF'
 set -euo pipefail
 work=$1 pairs=$2 module=$3 tool=$4 tool_exe=$5 driver=$6 archives=$7
