@@ -36,9 +36,10 @@ def check(cond, what):
         raise AssertionError(what)
 
 
-def run(cwd, argv, stderr=None):
+def run(cwd, argv, stderr=None, env=None):
     p = subprocess.run(args.tool + argv, cwd=cwd, stdout=subprocess.PIPE,
-                       stderr=stderr if stderr is not None else subprocess.PIPE, timeout=600)
+                       stderr=stderr if stderr is not None else subprocess.PIPE, timeout=600,
+                       env=dict(os.environ, **env) if env else None)
     err = p.stderr.decode("utf-8", "replace") if p.stderr is not None else ""
     check("\r" not in err.replace("\r\n", "\n"), "progress line written to a pipe: %r" % err[:200])
     lines = [l.rstrip("\r") for l in err.split("\n") if l.strip()]
@@ -193,9 +194,13 @@ def folder_round_trip():
     check(rc == 0 and [l for l in lines if not l.startswith("Extracting ")] == [], "x: rc %d %s" % (rc, lines))
     expect_same_tree(src, os.path.join(c, "out"))
     # t, l, script.
-    rc, out, lines = run(c, ["t", "setup.exe"])
+    scratch = os.path.join(c, "tmp")
+    os.makedirs(scratch)
+    rc, out, lines = run(c, ["t", "setup.exe"], env={"TMPDIR": scratch})
     check(rc == 0 and lines == [] and b"%d members tested, no errors" % len(infos) in out, "t: rc %d %s %s" % (rc, lines, out))
     check(not os.path.exists(os.path.join(c, "readme.txt")), "t wrote beside the installer")
+    if not args.wine:  # the Windows tool takes the prefix's temporary folder
+        check(os.listdir(scratch) == [], "t left its temporary folder: %s" % os.listdir(scratch))
     rc, out, lines = run(c, ["l", "setup.exe"])
     listing = out.decode("utf-8").splitlines()
     check(rc == 0 and len(listing) == len(infos) + 2, "l: rc %d %s" % (rc, listing))

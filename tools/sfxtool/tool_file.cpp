@@ -178,11 +178,22 @@ std::u16string tool_folder() {
   return cut == std::u16string::npos ? std::u16string() : out.substr(0, cut + 1);
 }
 
+#ifndef _WIN32
+// The host name of a path in the stand-in's form: "Z:\..." is the host's "/...", and "\" separates.
+std::string host_form(const std::u16string& path) {
+  std::string host = utf8_of(path);
+  if (host.size() >= 2 && (host[0] == 'Z' || host[0] == 'z') && host[1] == ':') host.erase(0, 2);
+  for (char& c : host)
+    if (c == '\\') c = '/';
+  return host;
+}
+#endif
+
 bool remove_folder(const std::u16string& path) {
 #ifdef _WIN32
   return RemoveDirectoryW(reinterpret_cast<const wchar_t*>(path.c_str())) != 0;
 #else
-  return rmdir(utf8_of(path).c_str()) == 0;
+  return rmdir(host_form(path).c_str()) == 0;
 #endif
 }
 
