@@ -390,9 +390,41 @@ def progress_on_terminal():
 
 
 @case
+def signed_installer():
+    """Signing appends a certificate table: script, members and a rebuild still read as before; a
+    signed module is refused as the base of an installer."""
+    if not args.module:
+        return
+    c = new_case("signed")
+    os.makedirs(os.path.join(c, "src"))
+    open(os.path.join(c, "src", "f.txt"), "wb").write(b"signed payload\n" * 50)
+    open(os.path.join(c, "s.txt"), "wb").write(SCRIPT)
+    shutil.copy(args.module, os.path.join(c, "sfx.exe"))
+    rc, out, lines = run(c, ["build", "-o", "setup.exe", "--script", "s.txt", "--module", "sfx.exe", "src"])
+    check(rc == 0, "build: rc %d %s" % (rc, lines))
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "key.pem", "-out",
+                    "cert.pem", "-days", "2", "-subj", "/CN=Velkar test"], cwd=c, check=True, capture_output=True)
+    for unsigned, signed in (("setup.exe", "signed.exe"), ("sfx.exe", "sfx-signed.exe")):
+        subprocess.run(["osslsigncode", "sign", "-certs", "cert.pem", "-key", "key.pem", "-n", "Velkar test",
+                        "-in", unsigned, "-out", signed], cwd=c, check=True, capture_output=True)
+    check(os.path.getsize(os.path.join(c, "signed.exe")) > os.path.getsize(os.path.join(c, "setup.exe")), "signed")
+    rc, out, lines = run(c, ["script", "signed.exe"])
+    check(rc == 0 and out == SCRIPT and lines == [], "script of the signed installer: rc %d %r" % (rc, out))
+    rc, out, lines = run(c, ["t", "signed.exe"])
+    check(rc == 0 and b"1 members tested" in out, "t: rc %d %s" % (rc, lines))
+    rc, out, lines = run(c, ["build", "-o", "again.exe", "--module", "sfx.exe", "signed.exe"])
+    check(rc == 0, "rebuilt from the signed installer: rc %d %s" % (rc, lines))
+    rc, out, lines = run(c, ["x", "again.exe", "out"])
+    check(rc == 0 and open(os.path.join(c, "out", "f.txt"), "rb").read() == b"signed payload\n" * 50, "x")
+    rc, out, lines = run(c, ["build", "-o", "bad.exe", "--module", "sfx-signed.exe", "src"])
+    check(rc == 1 and any("is signed" in l for l in lines) and not os.path.exists(os.path.join(c, "bad.exe")),
+          "signed module: rc %d %s" % (rc, lines))
+
+
+@case
 def module_round_trip():
     """Built with the module beside the tool, then extracted by the module itself, silently."""
-    if not args.module:
+    if not (args.module and args.wine):
         return
     c = new_case("module")
     src, files = make_tree(c)

@@ -20,6 +20,7 @@
 #include "commands.h"
 #include "console.h"
 #include "folder_walk.h"
+#include "platform/pe_image.h"
 #include "progress.h"
 #include "script/script_text.h"
 #include "script/settings.h"
@@ -106,6 +107,13 @@ std::u16string module_path(const char* given) {
   return beside;
 }
 
+bool module_read(void* context, uint64_t offset, uint8_t* buffer, uint32_t count) {
+  const std::vector<uint8_t>* bytes = static_cast<const std::vector<uint8_t>*>(context);
+  if (offset > bytes->size() || count > bytes->size() - offset) return false;
+  memcpy(buffer, bytes->data() + offset, count);
+  return true;
+}
+
 bool file_read_at(void* context, uint64_t position, void* buffer, uint32_t count) {
   return static_cast<ToolFile*>(context)->read_at(position, buffer, count);
 }
@@ -175,7 +183,7 @@ bool verify(const std::u16string& path, const std::string& script, int64_t block
       return false;
     }
   }
-  ByteSource source = {&file, size, file_read_at};
+  ByteSource source = {&file, content_length(&file, size), file_read_at};
   ZipDirectory directory;
   if (!read_zip_directory(source, &directory, error)) return false;
   if (directory.prefix != 0 || directory.members.size() != members) {
@@ -216,6 +224,11 @@ int build_command(int argc, char** argv) {
   std::vector<uint8_t> module_bytes;
   if (module.empty() || !read_whole_file(module, ModuleLimit, &module_bytes))
     return refuse("cannot read the module %s (give one with --module)", display_of(module));
+  // The module reads its archive only from the bytes before a certificate table: what is appended
+  // to a signed module would never be found.
+  if (signed_content_length(module_read, &module_bytes, module_bytes.size()) != module_bytes.size())
+    return refuse("the module %s is signed: build with an unsigned module and sign the installer afterwards",
+                  display_of(module));
   if (!block.empty() && module_bytes.size() > TranslationMarkerLimit)
     return refuse("%s", "the module is " + std::to_string(module_bytes.size()) +
                             " bytes: a translation block must start within the first 523,264 bytes of the installer");
@@ -238,7 +251,7 @@ int build_command(int argc, char** argv) {
   } else {
     uint64_t size;
     if (!source_file.open_read(input) || !source_file.size(&size)) return refuse("cannot open %s", o.input);
-    ByteSource bytes = {&source_file, size, file_read_at};
+    ByteSource bytes = {&source_file, content_length(&source_file, size), file_read_at};
     std::string error;
     if (!read_zip_directory(bytes, &source, &error)) return refuse("%s", std::string(o.input) + ": " + error);
     if (!have_script) script = source.comment;

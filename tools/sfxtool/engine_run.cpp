@@ -25,7 +25,7 @@ bool archive_counts(const char* archive, uint32_t* members, uint64_t* size) {
   *members = 0;
   *size = 0;
   if (!file.open_read(wide_path(archive)) || !file.size(size)) return false;
-  ByteSource source = {&file, *size, file_read_at};
+  ByteSource source = {&file, content_length(&file, *size), file_read_at};
   ZipDirectory directory;
   std::string error;
   if (!read_zip_directory(source, &directory, &error)) return false;

@@ -50,7 +50,7 @@ int list_command(int argc, char** argv) {
     fprintf(stderr, "Cannot open %s\n", argv[0]);
     return OpenFailure;
   }
-  ByteSource source = {&file, size, file_read_at};
+  ByteSource source = {&file, content_length(&file, size), file_read_at};
   ZipDirectory directory;
   std::string error;
   if (!read_zip_directory(source, &directory, &error)) {

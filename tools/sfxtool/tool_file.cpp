@@ -13,6 +13,7 @@
 
 #include "platform/codepage.h"
 #include "platform/path.h"
+#include "platform/pe_image.h"
 
 namespace {
 
@@ -103,10 +104,21 @@ bool read_whole_file(const std::u16string& path, uint64_t limit, std::vector<uin
   return size == 0 || file.read(out->data(), static_cast<uint32_t>(size)) == static_cast<int64_t>(size);
 }
 
+namespace {
+
+bool image_read(void* context, uint64_t offset, uint8_t* buffer, uint32_t count) {
+  return static_cast<ToolFile*>(context)->read_at(offset, buffer, count);
+}
+
+}  // namespace
+
+uint64_t content_length(ToolFile* file, uint64_t size) { return signed_content_length(image_read, file, size); }
+
 bool read_file_tail(const std::u16string& path, uint32_t count, std::string* out) {
   ToolFile file;
   uint64_t size;
   if (!file.open_read(path) || !file.size(&size)) return false;
+  size = content_length(&file, size);
   uint32_t n = size < count ? static_cast<uint32_t>(size) : count;
   out->assign(n, '\0');
   return n == 0 || file.read_at(size - n, &(*out)[0], n);

@@ -38,7 +38,11 @@ class ToolFile {
 // The whole file; false when it cannot be read or is larger than `limit` bytes.
 bool read_whole_file(const std::u16string& path, uint64_t limit, std::vector<uint8_t>* out);
 
-// The last `count` bytes of the file (all of a shorter one).
+// The bytes of the file the module reads from: all of them, or for a signed executable those
+// before its certificate table (what follows the table is not covered by the signature).
+uint64_t content_length(ToolFile* file, uint64_t size);
+// The last `count` bytes of the file's content (all of a shorter one), as the module reads its
+// script.
 bool read_file_tail(const std::u16string& path, uint32_t count, std::string* out);
 
 // Path text: UTF-16 paths of the tool and their UTF-8 and ANSI forms.
