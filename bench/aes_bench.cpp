@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   }
   printf("members: %zu (%.1f MB compressed -> %.1f MB); AES-NI %s\n", members.size(), packed / 1e6, plain / 1e6,
          aes_ni_available() ? "present" : "absent");
-  std::vector<uint8_t> window(InflateWindowSize), scratch(largest);
+  std::vector<uint8_t> window(InflateWindowBytes), scratch(largest);
   Inflater z{};
   z.output_window = window.data();
   std::vector<Contender> all = {
