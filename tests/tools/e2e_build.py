@@ -390,6 +390,29 @@ def progress_on_terminal():
 
 
 @case
+def zip64_member_count():
+    """More than 65,535 members need the Zip64 end record; the engine, zipfile, unzip and 7z read it."""
+    if args.wine:
+        return  # 65,536 files cost minutes under Wine; the writer is the same code
+    c = new_case("zip64")
+    for i in range(65536):
+        d = os.path.join(c, "src", "d%03d" % (i // 1000))
+        if i % 1000 == 0:
+            os.makedirs(d)
+        open(os.path.join(d, "f%05d" % i), "wb").close()
+    rc, out, lines = run(c, ["build", "-o", "setup.exe"] + module_args(c) + ["src"])
+    check(rc == 0, "build: rc %d %s" % (rc, lines))
+    members = 65536 + 66
+    data, at, cd_offset, cd_size = end_record(os.path.join(c, "setup.exe"))
+    check(data[at + 10:at + 12] == b"\xff\xff" and data.rfind(b"PK\x06\x06") > 0, "Zip64 end record")
+    with zipfile.ZipFile(os.path.join(c, "setup.exe")) as z:
+        check(len(z.infolist()) == members, "zipfile counts %d" % len(z.infolist()))
+    accepted_by_other_tools(c, "setup.exe")
+    rc, out, lines = run(c, ["t", "setup.exe"])
+    check(rc == 0 and b"%d members tested" % members in out, "t: rc %d %s %s" % (rc, lines, out))
+
+
+@case
 def signed_installer():
     """Signing appends a certificate table: script, members and a rebuild still read as before; a
     signed module is refused as the base of an installer."""
