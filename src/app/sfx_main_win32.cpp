@@ -14,7 +14,9 @@
 #include "script/settings.h"
 #include "ui/app_values_win32.h"
 #include "ui/dialog_frontend_win32.h"
+#include "ui/catalog.h"
 #include "ui/html_view_win32.h"
+#include "ui/localization_hook_win32.h"
 #include "ui/password_dialog_win32.h"
 #include "ui/start_dialog_win32.h"
 #include "zip/stop_state.h"
@@ -44,6 +46,7 @@ void sfx_main() {
   app_bitmap = LoadBitmapA(app_instance, MAKEINTRESOURCEA(IDB_APP));
   ControlLibraries libraries;
   control_libraries_load(&libraries);
+  catalog_load_module(module_path, app_instance);
 
   HtmlView start_record = {};
   HtmlView license_record = {};
@@ -67,6 +70,7 @@ void sfx_main() {
     sfx_settings.script_text = nullptr;
     sfx_settings.script_length = 0;
   }
+  catalog_free();
   if (app_bitmap) DeleteObject(app_bitmap);
   app_bitmap = nullptr;
   if (exit_status.code == Clean && stop_state != StopRunning) record_exit_code(Cancelled);

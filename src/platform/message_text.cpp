@@ -3,6 +3,8 @@
 #include "platform/mem.h"
 #include "platform/sys.h"
 
+void (*message_translate)(char* text, uint32_t capacity);
+
 static char message_buffers[MessageBufferCount][MessageBufferSize];
 static uint32_t next_buffer;
 
@@ -11,6 +13,6 @@ const char* message_text(uint32_t id) {
   next_buffer = (next_buffer + 1) % MessageBufferCount;
   mem_set(buffer, 0, MessageBufferSize);
   sys_load_string(id, buffer, MessageBufferSize);
-  // The translation block replaces the text in place once the catalog exists (localization).
+  if (message_translate) message_translate(buffer, MessageBufferSize);
   return buffer;
 }

@@ -6,3 +6,9 @@
 #include <windows.h>
 
 void dialog_localization_hook(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam, const char* name);
+// Translates the caption and every control text of `dialog` and applies the size value.
+void localize_dialog(HWND dialog, const char* name);
+// Mirrors the dialog when the catalog is right to left.
+void catalog_apply_rtl(HWND dialog);
+// Loads the translation block of the module file, then the "RTL" dialog resource's direction.
+void catalog_load_module(const char* module_path, HINSTANCE instance);

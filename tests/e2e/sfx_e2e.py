@@ -178,6 +178,10 @@ class Driver:
     def command(self, hwnd, ident):
         self.run("command", hwnd, ident)
 
+    def mirrored(self, hwnd):
+        """True when the window is laid out right to left."""
+        return self.run("state", hwnd)[1].split()[2] == "rtl=1"
+
     def state(self, hwnd, ctrl=None):
         """(enabled, visible)"""
         t = self.run("state", hwnd, *([] if ctrl is None else [ctrl]))[1].split()

@@ -8,6 +8,8 @@
 //   sfxtool t ARCHIVE [-pPASSWORD]
 //   sfxtool l ARCHIVE
 //   sfxtool script ARCHIVE
+//   sfxtool lang-template MODULE
+//   sfxtool lang-insert MODULE BLOCK -o OUT
 #include <stdio.h>
 #include <string.h>
 
@@ -21,7 +23,9 @@ int usage() {
           "       sfxtool x ARCHIVE [DEST] [-pPASSWORD] [-y | -n]\n"
           "       sfxtool t ARCHIVE [-pPASSWORD]\n"
           "       sfxtool l ARCHIVE\n"
-          "       sfxtool script ARCHIVE\n");
+          "       sfxtool script ARCHIVE\n"
+          "       sfxtool lang-template MODULE\n"
+          "       sfxtool lang-insert MODULE BLOCK -o OUT\n");
   return 1;
 }
 
@@ -34,5 +38,7 @@ int main(int argc, char** argv) {
   if (strcmp(command, "l") == 0) return list_command(argc - 2, argv + 2);
   if (strcmp(command, "script") == 0) return script_command(argc - 2, argv + 2);
   if (strcmp(command, "build") == 0) return build_command(argc - 2, argv + 2);
+  if (strcmp(command, "lang-template") == 0) return lang_template_command(argc - 2, argv + 2);
+  if (strcmp(command, "lang-insert") == 0) return lang_insert_command(argc - 2, argv + 2);
   return usage();
 }

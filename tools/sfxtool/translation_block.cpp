@@ -63,7 +63,8 @@ bool make_translation_block(const std::string& text, std::vector<uint8_t>* block
     ++number;
     bool blank = line.find_first_not_of(" \t") == std::string::npos;
     bool marker_line = line.compare(0, MarkerSize, Marker) == 0;
-    if (!blank && !marker_line && !is_translation_line(line)) {
+    bool note = !blank && line[line.find_first_not_of(" \t")] == '#';  // a translator's note
+    if (!blank && !marker_line && !note && !is_translation_line(line)) {
       warnings->push_back({number, "not a translation line (eight lowercase hexadecimal digits, \"=\", the text in "
                                    "double quotes): the module ignores it"});
     }

@@ -17,7 +17,8 @@
 //   windriver click HWND CTRL                     posts BM_CLICK to a button: the button's own path;
 //                                                 fails on a disabled or hidden button
 //   windriver command HWND ID                     posts WM_COMMAND(ID, BN_CLICKED) to the window
-//   windriver state HWND [CTRL]                   "enabled=0|1 visible=0|1"
+//   windriver state HWND [CTRL]                   "enabled=0|1 visible=0|1 rtl=0|1" (rtl: laid out right
+//                                                 to left, WS_EX_LAYOUTRTL)
 //   windriver format HWND CTRL LINE               character format of a rich edit line (0-based, its
 //                                                 text without the line break): "bold=0|1|mixed
 //                                                 color=auto|RRGGBB|mixed"; moves the control's selection
@@ -471,7 +472,8 @@ int main(int argc, char** argv) {
   }
   if (c == "state") {
     out(std::string("enabled=") + (IsWindowEnabled(control) ? "1" : "0") +
-        " visible=" + (IsWindowVisible(control) ? "1" : "0") + "\n");
+        " visible=" + (IsWindowVisible(control) ? "1" : "0") +
+        " rtl=" + ((GetWindowLongA(control, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) ? "1" : "0") + "\n");
     return 0;
   }
   if (c == "format" && argc == 5) return cmd_format(control, strtol(argv[4], nullptr, 0));
