@@ -285,7 +285,9 @@ TEST_F(Win32Actions, SavePathWritesAndReadsTheValueKeyedByTheScriptPath) {
   // Without SavePath nothing is written or read.
   str_copy_safe(sfx_settings.script_path, script_path.c_str(), sizeof sfx_settings.script_path);
   install_steps.save_destination("D:\\Other");
-  EXPECT_EQ(registry_value(name), "<no value>");
+  // Nothing written: no value, or no key at all in a prefix where nothing was ever saved.
+  std::string nothing = registry_value(name);
+  EXPECT_TRUE(nothing == "<no value>" || nothing == "<no key>") << nothing;
 
   sfx_settings.save_path = true;
   install_steps.save_destination("D:\\Other");
