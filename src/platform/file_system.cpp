@@ -6,10 +6,10 @@
 #include "platform/path.h"
 #include "platform/str.h"
 
-OsVersion os_version = {-1, 0};
+OsVersion os_version;  // zero: nothing initialised is stored in the module file
 
 int32_t os_nt_version() {
-  if (os_version.platform_id == -1) {
+  if (os_version.platform_id <= 0) {
     uint32_t id = 0, major = 0;
     if (!sys_get_version(&id, &major)) id = 0, major = 0;  // an unanswered query counts as 9x
     os_version.platform_id = static_cast<int32_t>(id);

@@ -18,8 +18,9 @@ constexpr uint32_t AttrSystem = 0x4;
 constexpr uint32_t AttrDirectory = 0x10;
 constexpr uint32_t AttrArchive = 0x20;
 
-// Filled on the first call of os_nt_version and never changed by it afterwards; platform_id -1
-// means not yet asked. Tests set it to imitate another system family.
+// Filled on the first call of os_nt_version and never changed by it afterwards; platform_id 0 (the
+// zero-initialised state: no system this module runs on has that id) or -1 means not yet asked.
+// Tests set it to imitate another system family.
 struct OsVersion {
   int32_t platform_id;
   uint32_t major;

@@ -9,6 +9,7 @@
 #include "ui/app_values_win32.h"
 #include "ui/html_view_win32.h"
 #include "ui/localization_hook_win32.h"
+#include "ui/text_focus_win32.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ BOOL on_init(HWND dialog) {
     EndDialog(dialog, 1);
     return TRUE;
   }
+  keep_selection_on_focus(GetDlgItem(dialog, IDC_LICENSE_TEXT));
   html_view_show(license_view, app_instance, GetDlgItem(dialog, IDC_LICENSE_TEXT), sfx_settings.license_text);
   mem_free(sfx_settings.license_text);
   sfx_settings.license_text = nullptr;

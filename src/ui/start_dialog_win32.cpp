@@ -19,6 +19,7 @@
 #include "ui/install_flow.h"
 #include "ui/license_dialog_win32.h"
 #include "ui/localization_hook_win32.h"
+#include "ui/text_focus_win32.h"
 #include "platform/message_text.h"
 #include "zip/stop_state.h"
 
@@ -52,6 +53,7 @@ void replace_text_area(HWND dialog) {
     SetWindowLongPtrA(old, GWLP_ID, IDC_START_TEXT);
   }
   start_state.text_control = GetDlgItem(dialog, IDC_START_TEXT);
+  keep_selection_on_focus(start_state.text_control);
 }
 
 void show_introduction() {
