@@ -56,8 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
   if (aes_ni_available()) engines.push_back(AesEngine::Instructions);
   std::vector<uint8_t> reference;
   bool reference_verdict = false;
-  ZipAes derived;
-  if (derive) zip_aes_begin(&derived, strength, password.c_str(), member);
+  // The derivation (PBKDF2, 1000 rounds) costs more than everything else in a run, and mutations
+  // mostly leave strength, password and salt alone: the last derivation is kept and reused for the
+  // same three, as its result is a pure function of them (the standard vectors test it).
+  static std::string derived_for;
+  static ZipAes derived;
+  if (derive) {
+    std::string key = std::to_string(strength) + '/' + password + '/' +
+                      std::string(reinterpret_cast<const char*>(member), header - ZipAesVerifierSize);
+    if (key != derived_for) {
+      zip_aes_begin(&derived, strength, password.c_str(), member);
+      derived_for = key;
+    }
+  }
   for (size_t round = 0; round < 2 * engines.size(); ++round) {
     AesEngine engine = engines[round / 2];
     size_t step = round % 2 ? piece : data.size() + 1;
