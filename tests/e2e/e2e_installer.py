@@ -256,7 +256,11 @@ def fatal_read_error(d, folder):
     check("big.bin" not in extracted(dest), "the member cut short stayed behind")
 
 
-PLANTED = ("riched32.dll", "riched20.dll")  # what the module loads by name itself
+# Every name the module loads itself or imports that is not a known DLL of Windows (COMCTL32 comes
+# through the manifest's side-by-side assembly), and oleaut32 that the HTML viewer loads. Not planted:
+# shlwapi, version, uxtheme and msimg32, which Wine's own builtins import or load before the module's
+# entry point (Windows takes shlwapi as a known DLL, the others are Wine's alone).
+PLANTED = ("riched32.dll", "riched20.dll", "COMCTL32.DLL", "oleaut32.dll")
 
 
 @case
@@ -268,13 +272,15 @@ def planted_libraries_not_loaded(d, folder):
     saved = os.environ.get("WINEDLLOVERRIDES", "")
     os.environ["WINEDLLOVERRIDES"] = (saved + ";" if saved else "") + native_first
     try:
-        # The control: loaded the plain way, a planted copy is taken from the program's folder.
+        # The control: loaded the plain way, every planted copy is taken from the program's folder.
         shutil.copy(e2e.env.test_program("e2e_plant_loader.exe"), folder)
-        loader = e2e.Program(e2e.env, os.path.join(folder, "e2e_plant_loader.exe"), ["riched20.dll"], cwd=folder,
+        loader = e2e.Program(e2e.env, os.path.join(folder, "e2e_plant_loader.exe"), list(PLANTED), cwd=folder,
                              name="loader")
-        check(loader.wait() == 0 and os.path.exists(os.path.join(folder, "riched20.dll.loaded")),
-              "the control did not load the planted library: the case would prove nothing")
-        os.remove(os.path.join(folder, "riched20.dll.loaded"))
+        check(loader.wait() == 0, "the control's loads failed")
+        missed = [n for n in PLANTED if not os.path.exists(os.path.join(folder, n + ".loaded"))]
+        check(not missed, "the control did not load the planted %s: the case would prove nothing" % missed)
+        for name in PLANTED:
+            os.remove(os.path.join(folder, name + ".loaded"))
         p, dest = start(folder, FILES, "Title=Planted\r\n", ["/S1"])
         check(p.wait() == 0, "exit code")
     finally:
