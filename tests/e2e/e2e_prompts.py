@@ -157,6 +157,7 @@ def asked_over_the_disabled_start_dialog(d, folder):
     check(d.owner(h) == main, "owner %s, start dialog %s" % (d.owner(h), main))
     check(not d.state(main)[0], "the start dialog (and its Cancel) stays usable under the question")
     d.screenshot(main, os.path.join(folder, "start_under_question.png"))
+    d.screenshot(h, os.path.join(folder, "replace_over_start.png"))
     d.click(h, "&Yes")
     check(p.wait() == 0, "exit code")
     expect_tree(dest, MEMBERS)
