@@ -206,7 +206,12 @@ def size_values_halve_and_enlarge_the_dialog(d, folder):
 @case
 def direction_value_mirrors_every_dialog(d, folder):
     block = ("%s=\"RTL\"\r\n" % key("dialog", "LTR", "LTR")).encode()
-    p, dest = start(folder, block, {"a.txt": b"new"}, script="Title=Mirrored\r\n", existing={"a.txt": b"old"})
+    script = "Title=Mirrored\r\nLicense=Mirrored terms\r\n{\r\nRead from the right.\r\n}\r\n"
+    p, dest = start(folder, block, {"a.txt": b"new"}, script=script, existing={"a.txt": b"old"})
+    lic = d.must_wait("Mirrored terms", timeout=SHOWN, exe=p.exe_name)
+    d.screenshot(lic, os.path.join(folder, "license_rtl.png"))
+    check(d.mirrored(lic), "the license dialog is laid out left to right")
+    d.click(lic, 1)
     dlg = d.must_wait("Mirrored", timeout=SHOWN, exe=p.exe_name)
     shot = os.path.join(folder, "start_rtl.png")
     d.screenshot(dlg, shot)
