@@ -95,8 +95,12 @@ void check_wide(const wchar16* w, const char* form) {
   check_inside(units, n, form);
 }
 
-// The 8-bit name as the system reads it: through the ANSI code page; bytes that do not convert are
-// judged one by one.
+// The 8-bit name as the system reads it: through the ANSI code page. Where the host's conversion
+// refuses a character that the code page leaves undefined, the units are what Windows makes of it:
+// a lead byte of a double-byte code page takes the next byte from 0x40 up as its trail and the pair
+// becomes one default character (U+30FB in code page 932), never a separator; other bytes stand
+// for themselves in 1252, while in 932 a single byte from 0x80 up is a katakana or undefined, never
+// the superscript digit of a port name.
 void check_ansi(const char* name) {
   if (strnlen(name, MemberNameCapacity) == MemberNameCapacity) fail("not terminated", "8-bit");
   wchar16 wide[MemberNameCapacity];
@@ -104,9 +108,17 @@ void check_ansi(const char* name) {
     check_wide(wide, "8-bit");
     return;
   }
+  const uint32_t DefaultChar = 0x30FB;
   static uint32_t units[MemberNameCapacity];
   uint32_t n = 0;
-  for (; name[n]; ++n) units[n] = static_cast<uint8_t>(name[n]);
+  for (const uint8_t* b = reinterpret_cast<const uint8_t*>(name); *b; ++b) {
+    if (dbcs_table.multi_byte && dbcs_table.lead[*b] && b[1] >= 0x40) {
+      units[n++] = DefaultChar;
+      ++b;
+    } else {
+      units[n++] = dbcs_table.multi_byte && *b >= 0x80 ? DefaultChar : *b;
+    }
+  }
   check_inside(units, n, "8-bit");
 }
 
