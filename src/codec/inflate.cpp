@@ -53,11 +53,17 @@ struct EmptyTable {
   DecodeTable header;
   DecodeEntry entry;
 };
-const EmptyTable no_distance_code = {{0, 1}, OpInvalid << 8};
+const EmptyTable no_distance_code = {{0, 1}, make_entry(OpInvalid, 0, 0)};
 
-// The low n bits (n at most 16): a table load instead of a variable shift.
-const uint32_t bit_masks[17] = {0,     1,     3,     7,      15,     31,     63,     127,   255,
-                                0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
+// The low n bits (n at most 31): a table load instead of a variable shift.
+struct BitMasks {
+  uint32_t m[32];
+  constexpr BitMasks() : m() {
+    for (uint32_t i = 0; i < 32; ++i) m[i] = (1u << i) - 1;
+  }
+};
+constexpr BitMasks bit_mask_table;
+constexpr const uint32_t* bit_masks = bit_mask_table.m;
 inline BitBuffer low_bits(BitBuffer value, uint32_t n) { return value & bit_masks[n]; }
 
 inline BitBuffer load_word(const uint8_t* p) {
@@ -306,7 +312,9 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
   const DecodeEntry* const dist = table_entries(distances);
   const BitBuffer lmask = (static_cast<BitBuffer>(1) << lw) - 1;
   const BitBuffer dmask = (static_cast<BitBuffer>(1) << dw) - 1;
-  const bool deflate64 = z->deflate64;  // Deflate64 distances reach the whole window: exact copies only
+  // Copies from at least this far back go in whole 16-byte pieces (see below). Deflate64 distances
+  // reach the whole window, so its copies are exact: no distance reaches its limit.
+  const uint32_t wide_distance = z->deflate64 ? InflateWindowSize + 1 : 8;
   InflateResult result = Continue;
 
   // Tops the buffer up to WordBits - 8 .. WordBits - 1 bits with one unaligned word: the bytes
@@ -322,25 +330,29 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
     bits >>= (n);    \
     count -= (n);    \
   } while (0)
+  // The value of a length or distance entry whose `total` bits were held in `before`: the base
+  // plus the extra bits above the code (see inflate_tables.h). Bit 12 of such an entry is 0, so
+  // the shift takes bits 8..12 whole.
+#define SFX_BASE_PLUS_EXTRA(e, before) \
+  (entry_value(e) + ((static_cast<uint32_t>(before) & bit_masks[entry_total(e)]) >> (((e) >> 8) & 31)))
 
   // Each round starts with `e`, the literal/length entry at the current bits, and with enough bits
   // for its code and the extra bits of a length (RoundBits).
   SFX_REFILL();
   DecodeEntry e = lit[bits & lmask];
   do {
-    uint32_t op = entry_op(e);
-    if (op == OpLiteral) {
-      SFX_DROP(entry_bits(e));
+    if (e & EntryLiteral) {
+      SFX_DROP(entry_total(e));
       window[pos++] = static_cast<uint8_t>(entry_value(e));
       if (WordBits >= 64) {
         // A 64-bit refill leaves at least 56 bits: room for three literal codes of up to 15 bits.
         e = lit[bits & lmask];
-        if (entry_op(e) != OpLiteral) goto refilled;
-        SFX_DROP(entry_bits(e));
+        if (!(e & EntryLiteral)) goto refilled;
+        SFX_DROP(entry_total(e));
         window[pos++] = static_cast<uint8_t>(entry_value(e));
         e = lit[bits & lmask];
-        if (entry_op(e) != OpLiteral) goto refilled;
-        SFX_DROP(entry_bits(e));
+        if (!(e & EntryLiteral)) goto refilled;
+        SFX_DROP(entry_total(e));
         window[pos++] = static_cast<uint8_t>(entry_value(e));
       }
       SFX_REFILL();
@@ -351,57 +363,75 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
       if (count < RoundBits) SFX_REFILL();
       continue;
     }
-    while (op > OpLiteral) {  // a sub-table, or op 99
-      if (op == OpInvalid) {
-        result = InflateBadData;
-        goto done;
+    if (e & EntryExceptional) {  // a sub-table, the end of the block or an invalid code
+      while ((e & EntryKindMask) == EntryExceptional) {
+        SFX_DROP(entry_total(e));
+        e = lit[entry_value(e) + low_bits(bits, entry_aux(e))];
       }
-      SFX_DROP(entry_bits(e));
-      e = lit[entry_value(e) + low_bits(bits, op - OpLinkBase)];
-      op = entry_op(e);
+      if (e & EntryLiteral) {
+        SFX_DROP(entry_total(e));
+        window[pos++] = static_cast<uint8_t>(entry_value(e));
+        SFX_REFILL();
+        e = lit[bits & lmask];
+        continue;
+      }
+      if (e & EntryExceptional) {
+        if ((e & EntryKindMask) != EntryEndOfBlock) {
+          result = InflateBadData;
+          break;
+        }
+        SFX_DROP(entry_total(e));
+        result = InflateOk;
+        break;
+      }
     }
-    SFX_DROP(entry_bits(e));
-    if (op == OpLiteral) {
-      window[pos++] = static_cast<uint8_t>(entry_value(e));
+    // A length code: its code and extra bits are in the buffer (RoundBits), except on 32-bit words
+    // for the 16 extra bits of Deflate64's code 285.
+    uint32_t length;
+    if (WordBits >= 64 || entry_total(e) <= count) {
+      BitBuffer before = bits;
+      SFX_DROP(entry_total(e));
+      length = SFX_BASE_PLUS_EXTRA(e, before);
+    } else {
+      SFX_DROP(entry_aux(e));
       SFX_REFILL();
-      e = lit[bits & lmask];
-      continue;
+      uint32_t extra = entry_total(e) - entry_aux(e);
+      length = entry_value(e) + static_cast<uint32_t>(low_bits(bits, extra));
+      SFX_DROP(extra);
     }
-    if (op > OpExtraMax) {
-      result = op == OpEndOfBlock ? InflateOk : InflateBadData;
-      break;
-    }
-    if (WordBits < 64 && count < MaxLengthExtra) SFX_REFILL();
-    uint32_t length = entry_value(e) + static_cast<uint32_t>(low_bits(bits, op));
-    SFX_DROP(op);
 
     if (count < (WordBits < 64 ? MaxCodeBits : MaxDistanceBits)) SFX_REFILL();
     e = dist[bits & dmask];
-    op = entry_op(e);
-    while (op > OpLiteral) {
-      if (op == OpInvalid) {
-        result = InflateBadData;
-        goto done;
+    if (e & (EntryLiteral | EntryExceptional)) {
+      while ((e & EntryKindMask) == EntryExceptional) {
+        SFX_DROP(entry_total(e));
+        e = dist[entry_value(e) + low_bits(bits, entry_aux(e))];
       }
-      SFX_DROP(entry_bits(e));
-      e = dist[entry_value(e) + low_bits(bits, op - OpLinkBase)];
-      op = entry_op(e);
+      if (e & (EntryLiteral | EntryExceptional)) {
+        result = InflateBadData;
+        break;
+      }
     }
-    SFX_DROP(entry_bits(e));
-    if (op > OpExtraMax) {
-      result = InflateBadData;
-      break;
+    // 64-bit words hold the longest distance code with its extra bits (MaxDistanceBits); 32-bit
+    // ones may need a refill between the code and its extra bits.
+    uint32_t distance;
+    if (WordBits >= 64 || entry_total(e) <= count) {
+      BitBuffer before = bits;
+      SFX_DROP(entry_total(e));
+      distance = SFX_BASE_PLUS_EXTRA(e, before);
+    } else {
+      SFX_DROP(entry_aux(e));
+      SFX_REFILL();
+      uint32_t extra = entry_total(e) - entry_aux(e);
+      distance = entry_value(e) + static_cast<uint32_t>(low_bits(bits, extra));
+      SFX_DROP(extra);
     }
-    if (WordBits < 64 && count < op) SFX_REFILL();
-    uint32_t distance = entry_value(e) + static_cast<uint32_t>(low_bits(bits, op));
-    SFX_DROP(op);
     SFX_REFILL();
     e = lit[bits & lmask];  // the next round's entry, looked up while the copy runs
 
     if (length <= FastMaxCopy) {
-      uint32_t src = (pos - distance) & WindowMask;
       uint8_t* d = window + pos;
-      if (src < pos && distance >= 8 && !deflate64) {
+      if (distance <= pos && distance >= wide_distance) {
         // Whole 16-byte pieces, up to 15 bytes past the match: within the slack at the window end,
         // and elsewhere on bytes the next output overwrites before any Deflate distance (at most
         // 32,768) can reach them: they lie 65,536 - 16 or more behind every later position.
@@ -414,14 +444,17 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
           d += 16;
           s += 16;
         } while (d < end);
-      } else if (src < pos) {
+      } else if (distance <= pos) {  // the source lies inside the window before d
         copy_back(d, distance, length);
-      } else if (InflateWindowSize - src >= length) {
-        copy_forward(d, window + src, length);
-      } else {  // the source runs into the window end: the rest comes from its start
-        uint32_t first = InflateWindowSize - src;
-        copy_forward(d, window + src, first);
-        copy_forward(d + first, window, length - first);
+      } else {
+        uint32_t src = pos - distance + InflateWindowSize;
+        if (InflateWindowSize - src >= length) {
+          copy_forward(d, window + src, length);
+        } else {  // the source runs into the window end: the rest comes from its start
+          uint32_t first = InflateWindowSize - src;
+          copy_forward(d, window + src, first);
+          copy_forward(d + first, window, length - first);
+        }
       }
       pos += length;
     } else {
@@ -436,8 +469,8 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
   } while (in <= in_limit && pos <= FastOutputLimit);
 #undef SFX_REFILL
 #undef SFX_DROP
+#undef SFX_BASE_PLUS_EXTRA
 
-done:
   z->input.next = in;
   z->window_pos = pos;
   z->bit_buffer = bits;

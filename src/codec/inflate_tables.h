@@ -11,20 +11,30 @@
 
 // One packed 32-bit table entry:
 //
-//   31              16 15           8 7            0
-//  +------------------+--------------+--------------+
-//  |  value / link    |      op      |     bits     |
-//  +------------------+--------------+--------------+
+//   31              16  15  14  13 12  11    8  7            0
+//  +------------------+---+---+------+-------+--------------+
+//  |  value / link    | L | X | kind |  aux  |    total     |
+//  +------------------+---+---+------+-------+--------------+
 //
-//   bits   number of input bits the entry consumes at its level: the code length minus the depth at
-//          which its table starts; for a link, the width of the table holding the link
-//   op     0..16  length or distance code: `op` extra bits follow, value is the base
-//          31     end of block
-//          32     literal: value is the byte (or, for the code-length code, the symbol 0..18)
-//          33..48 link to a sub-table of op - 32 bits: value is its first entry's index in the block
-//          99     no symbol: an invalid code
+//   total  input bits the entry consumes at its level: the code length minus the depth at which its
+//          table starts, plus the extra bits of a length or distance code; for a link, the width of
+//          the table holding the link. The fast loop drops `total` bits at
+//          once and takes the extra bits from the bits it held before, one shift and mask:
+//            extra = (bits_before & mask(total)) >> aux
+//   aux    length or distance code: the code length at its level (total - aux extra bits follow);
+//          link: the width of the sub-table; otherwise 0
+//   L      literal (or, for the code-length code, a symbol 0..18): value is the symbol
+//   X      exceptional, with kind 0 a link to a sub-table (value is its first entry's index in the
+//          block), 1 the end of block, 2 no symbol (an invalid code: total is then the length of
+//          a code that has no meaning, or 0 for code space no code fills)
+//   A length or distance code has L, X and kind 0, so that aux is bits 8..12 of the entry (bit 12
+//   is 0): value is the base.
 //   value  16 bits: the bases reach 49,153 (distance) and 258 (length), links stay below 65,536
 //          entries (build_decode_table checks)
+//
+// The accessors below present an entry as (op, bits, value): bits the code length at its level,
+// op 0..16 for a length or distance code with `op` extra bits, 31 end of block, 32 literal,
+// 33..48 a link to a sub-table of op - 32 bits, 99 no symbol.
 typedef uint32_t DecodeEntry;
 
 enum DecodeOp : uint32_t {
@@ -36,10 +46,31 @@ enum DecodeOp : uint32_t {
   OpInvalid = 99,
 };
 
-inline uint32_t entry_bits(DecodeEntry e) { return e & 0xFF; }
-inline uint32_t entry_op(DecodeEntry e) { return (e >> 8) & 0xFF; }
+constexpr DecodeEntry EntryLiteral = 1u << 15;
+constexpr DecodeEntry EntryExceptional = 1u << 14;
+constexpr DecodeEntry EntryEndOfBlock = EntryExceptional | 1u << 12;
+constexpr DecodeEntry EntryInvalid = EntryExceptional | 2u << 12;
+constexpr DecodeEntry EntryKindMask = EntryLiteral | EntryExceptional | 3u << 12;
+
+inline uint32_t entry_total(DecodeEntry e) { return e & 0xFF; }
+inline uint32_t entry_aux(DecodeEntry e) { return (e >> 8) & 0xF; }
 inline uint32_t entry_value(DecodeEntry e) { return e >> 16; }
-inline DecodeEntry make_entry(uint32_t op, uint32_t bits, uint32_t value) { return value << 16 | op << 8 | bits; }
+inline uint32_t entry_bits(DecodeEntry e) {
+  return e & (EntryLiteral | EntryExceptional) ? entry_total(e) : entry_aux(e);
+}
+inline uint32_t entry_op(DecodeEntry e) {
+  if (e & EntryLiteral) return OpLiteral;
+  if (!(e & EntryExceptional)) return entry_total(e) - entry_aux(e);
+  uint32_t kind = e & EntryKindMask;
+  return kind == EntryExceptional ? OpLinkBase + entry_aux(e) : kind == EntryEndOfBlock ? OpEndOfBlock : OpInvalid;
+}
+constexpr DecodeEntry make_entry(uint32_t op, uint32_t bits, uint32_t value) {
+  return op == OpLiteral      ? value << 16 | EntryLiteral | bits
+         : op <= OpExtraMax   ? value << 16 | bits << 8 | (bits + op)
+         : op == OpEndOfBlock ? value << 16 | EntryEndOfBlock | bits
+         : op > OpLinkBase && op <= OpLinkMax ? value << 16 | EntryExceptional | (op - OpLinkBase) << 8 | bits
+                                              : value << 16 | EntryInvalid | bits;
+}
 
 // Deflate codes are at most 15 bits long; literal/length codes number at most 288, distance codes 32,
 // so a dynamic block header declares at most 320 lengths.
