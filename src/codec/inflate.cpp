@@ -4,6 +4,7 @@ namespace {
 
 constexpr uint32_t WordBits = sizeof(BitBuffer) * 8;
 constexpr uint32_t WordBytes = sizeof(BitBuffer);
+constexpr uint32_t CountMask = WordBits - 1;
 constexpr uint32_t WindowMask = InflateWindowSize - 1;
 
 // The result of a step that has not ended its block; never returned by inflater_run.
@@ -317,19 +318,30 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
   const uint32_t wide_distance = z->deflate64 ? InflateWindowSize + 1 : 8;
   InflateResult result = Continue;
 
+  // `count` holds the number of valid bits in its low log2(WordBits) bits only: whole entries are
+  // subtracted from it (their low byte is the total they consume, the bits above it only disturb
+  // the bits of `count` above the word's bit count), so every read of it masks with CountMask.
   // Tops the buffer up to WordBits - 8 .. WordBits - 1 bits with one unaligned word: the bytes
-  // that fit whole are taken, the partial one is loaded but not counted (see need_bits).
-#define SFX_REFILL()                                \
-  do {                                              \
-    bits |= load_word(in) << count;                 \
-    in += (WordBits - 1 - count) >> 3;              \
-    count |= WordBits - 8;                          \
+  // that fit whole are taken (~count & CountMask is WordBits - 1 - count), the partial one is
+  // loaded but not counted (see need_bits).
+#define SFX_REFILL()                                 \
+  do {                                               \
+    bits |= load_word(in) << (count & CountMask);    \
+    in += (~count & CountMask) >> 3;                 \
+    count |= WordBits - 8;                           \
   } while (0)
 #define SFX_DROP(n)  \
   do {               \
     bits >>= (n);    \
     count -= (n);    \
   } while (0)
+  // Drops the total of entry e (at most 31 bits).
+#define SFX_DROP_ENTRY(e)            \
+  do {                               \
+    bits >>= ((e) & CountMask);      \
+    count -= (e);                    \
+  } while (0)
+#define SFX_COUNT (count & CountMask)
   // The value of a length or distance entry whose `total` bits were held in `before`: the base
   // plus the extra bits above the code (see inflate_tables.h). Bit 12 of such an entry is 0, so
   // the shift takes bits 8..12 whole.
@@ -342,17 +354,17 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
   DecodeEntry e = lit[bits & lmask];
   do {
     if (e & EntryLiteral) {
-      SFX_DROP(entry_total(e));
+      SFX_DROP_ENTRY(e);
       window[pos++] = static_cast<uint8_t>(entry_value(e));
       if (WordBits >= 64) {
         // A 64-bit refill leaves at least 56 bits: room for three literal codes of up to 15 bits.
         e = lit[bits & lmask];
         if (!(e & EntryLiteral)) goto refilled;
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         window[pos++] = static_cast<uint8_t>(entry_value(e));
         e = lit[bits & lmask];
         if (!(e & EntryLiteral)) goto refilled;
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         window[pos++] = static_cast<uint8_t>(entry_value(e));
       }
       SFX_REFILL();
@@ -360,16 +372,16 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
       continue;
     refilled:
       // A refill only adds bits above those the entry was looked up with, so it stays valid.
-      if (count < RoundBits) SFX_REFILL();
+      if (SFX_COUNT < RoundBits) SFX_REFILL();
       continue;
     }
     if (e & EntryExceptional) {  // a sub-table, the end of the block or an invalid code
       while ((e & EntryKindMask) == EntryExceptional) {
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         e = lit[entry_value(e) + low_bits(bits, entry_aux(e))];
       }
       if (e & EntryLiteral) {
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         window[pos++] = static_cast<uint8_t>(entry_value(e));
         SFX_REFILL();
         e = lit[bits & lmask];
@@ -380,7 +392,7 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
           result = InflateBadData;
           break;
         }
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         result = InflateOk;
         break;
       }
@@ -388,9 +400,9 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
     // A length code: its code and extra bits are in the buffer (RoundBits), except on 32-bit words
     // for the 16 extra bits of Deflate64's code 285.
     uint32_t length;
-    if (WordBits >= 64 || entry_total(e) <= count) {
+    if (WordBits >= 64 || entry_total(e) <= SFX_COUNT) {
       BitBuffer before = bits;
-      SFX_DROP(entry_total(e));
+      SFX_DROP_ENTRY(e);
       length = SFX_BASE_PLUS_EXTRA(e, before);
     } else {
       SFX_DROP(entry_aux(e));
@@ -400,11 +412,11 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
       SFX_DROP(extra);
     }
 
-    if (count < (WordBits < 64 ? MaxCodeBits : MaxDistanceBits)) SFX_REFILL();
+    if (SFX_COUNT < (WordBits < 64 ? MaxCodeBits : MaxDistanceBits)) SFX_REFILL();
     e = dist[bits & dmask];
     if (e & (EntryLiteral | EntryExceptional)) {
       while ((e & EntryKindMask) == EntryExceptional) {
-        SFX_DROP(entry_total(e));
+        SFX_DROP_ENTRY(e);
         e = dist[entry_value(e) + low_bits(bits, entry_aux(e))];
       }
       if (e & (EntryLiteral | EntryExceptional)) {
@@ -415,9 +427,9 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
     // 64-bit words hold the longest distance code with its extra bits (MaxDistanceBits); 32-bit
     // ones may need a refill between the code and its extra bits.
     uint32_t distance;
-    if (WordBits >= 64 || entry_total(e) <= count) {
+    if (WordBits >= 64 || entry_total(e) <= SFX_COUNT) {
       BitBuffer before = bits;
-      SFX_DROP(entry_total(e));
+      SFX_DROP_ENTRY(e);
       distance = SFX_BASE_PLUS_EXTRA(e, before);
     } else {
       SFX_DROP(entry_aux(e));
@@ -431,7 +443,7 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
 
     if (length <= FastMaxCopy) {
       uint8_t* d = window + pos;
-      if (distance <= pos && distance >= wide_distance) {
+      if (__builtin_expect(distance <= pos && distance >= wide_distance, 1)) {
         // Whole 16-byte pieces, up to 15 bytes past the match: within the slack at the window end,
         // and elsewhere on bytes the next output overwrites before any Deflate distance (at most
         // 32,768) can reach them: they lie 65,536 - 16 or more behind every later position.
@@ -470,11 +482,13 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
 #undef SFX_REFILL
 #undef SFX_DROP
 #undef SFX_BASE_PLUS_EXTRA
+#undef SFX_DROP_ENTRY
+#undef SFX_COUNT
 
   z->input.next = in;
   z->window_pos = pos;
   z->bit_buffer = bits;
-  z->bit_count = count;
+  z->bit_count = count & CountMask;
   return result;
 }
 

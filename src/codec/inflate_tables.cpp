@@ -74,8 +74,21 @@ bool open_table(const Layout& l, DecodeEntry* out, uint32_t capacity, uint32_t* 
   return true;
 }
 
+// Copies n entries from `from` to `to` (not overlapping) a word at a time. Not turned into a
+// memcpy call: the module's own memcpy goes byte by byte.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
+#endif
+void copy_entries(DecodeEntry* to, const DecodeEntry* from, uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+}
+
 // Places every code in canonical order, in one pass: each table is laid out when its first code
 // comes. Returns the entry count, or 0 when the block would pass `capacity`.
+// The root table grows by doubling: while its codes are placed, only its first 2^done entries are
+// final (each code of up to `done` bits stored once, at its own index); before a longer code comes,
+// the first half is copied over the second, which repeats every shorter code as its extra index
+// bits demand. Codes longer than the root fill their sub-table entry by entry.
 // `huff` is the current code bit-reversed, the way the input presents it: its low d bits are the
 // code's first d bits, which index the table chain down to depth d. Stepping it to the next code
 // is an increment from the top bit down; the canonical order makes the next length's first code
@@ -91,10 +104,13 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
   if (!open_table(l, out, capacity, &total, root)) return 0;
   uint32_t top = 0;  // deepest level still open
   uint32_t huff = 0;
+  uint32_t done = l.lengths[l.sorted[0]] < root ? l.lengths[l.sorted[0]] : root;
 
   for (uint32_t i = 0; i < l.used; ++i) {
     uint32_t symbol = l.sorted[i];
     uint32_t len = l.lengths[symbol];
+    uint32_t want = len < root ? len : root;
+    for (; done < want; ++done) copy_entries(out + (1u << done), out, 1u << done);
     uint32_t k = 0;
     while (len > levels[k].depth + levels[k].width) {
       const Level& at = levels[k];
@@ -115,7 +131,8 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
     const Level& at = levels[k];
     uint32_t bits = len - at.depth;
     DecodeEntry e = symbol_entry(l, symbol, bits);
-    uint32_t size = 1u << at.width;
+    // In the root, the one index of the code; in a sub-table, every index it covers.
+    uint32_t size = k ? 1u << at.width : 1u << len;
     DecodeEntry* table = out + at.offset;
     for (uint32_t index = (huff & ((1u << len) - 1)) >> at.depth; index < size; index += 1u << bits)
       table[index] = e;
@@ -123,6 +140,7 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
     while (huff & step) step >>= 1;
     huff = step ? (huff & (step - 1)) + step : 0;
   }
+  for (; done < root; ++done) copy_entries(out + (1u << done), out, 1u << done);
   return total;
 }
 
