@@ -22,17 +22,20 @@ constexpr uint32_t MaxLengthExtra = 16;
 constexpr uint32_t MaxDistanceBits = MaxCodeBits + 14;
 
 // Fast-loop entry assumptions, tested before every round:
-//  - at least FastInputMargin bytes remain in the current run. A round (up to three literals, or
-//    one copy) takes at most four word refills (32-bit words: before the length extra bits, the
-//    distance code, the distance extra bits and for the next round; 64-bit words: two or three),
-//    each reading one word and advancing less than a word, so no refill reads past input.end;
-//  - window_pos is at most FastOutputLimit, so what one round writes (three literals or a copy of
-//    up to 258 bytes) ends before the window end and needs no flush. Longer copies (Deflate64)
-//    go through copy_match.
+//  - at least FastInputMargin bytes remain in the current run. A round takes at most four word
+//    refills (32-bit words: one literal, or a copy with refills before the length extra bits, the
+//    distance code, the distance extra bits and for the next round; 64-bit words: up to three
+//    literals and a refill, then possibly a copy with two more), each reading one word and
+//    advancing less than a word, so no refill reads past input.end;
+//  - window_pos is at most FastOutputLimit, so what one round writes (up to three literals, then
+//    possibly a literal or a copy of up to 258 bytes) ends before the window end and needs no
+//    flush. Longer copies (Deflate64) go through copy_match.
 constexpr uint32_t FastInputMargin = 4 * WordBytes;
 constexpr uint32_t FastMaxCopy = 258;
-constexpr uint32_t FastOutputLimit = InflateWindowSize - FastMaxCopy - 1;
-static_assert(FastOutputLimit + FastMaxCopy + 15 < InflateWindowBytes, "a piecewise copy stays within the slack");
+constexpr uint32_t FastRoundLiterals = 3;
+constexpr uint32_t FastOutputLimit = InflateWindowSize - FastRoundLiterals - FastMaxCopy - 1;
+static_assert(FastOutputLimit + FastRoundLiterals + FastMaxCopy + 15 < InflateWindowBytes,
+              "a piecewise copy stays within the slack");
 // Bits a round needs before it starts: a literal/length code, plus on 64-bit words the extra bits
 // of a length (on 32-bit words those are refilled for separately).
 constexpr uint32_t RoundBits = WordBits >= 64 ? MaxCodeBits + MaxLengthExtra : MaxCodeBits;
@@ -137,13 +140,13 @@ DecodeEntry decode_careful(Inflater* z, const DecodeTable* table, uint32_t width
   const DecodeEntry* entries = table_entries(table);
   need_bits(z, width);
   DecodeEntry e = entries[low_bits(z->bit_buffer, width)];
-  drop_bits(z, entry_bits(e));
-  while (entry_op(e) > OpLinkBase && entry_op(e) <= OpLinkMax) {
-    uint32_t bits = entry_op(e) - OpLinkBase;
+  while ((e & EntryKindMask) == EntryExceptional) {  // a link: its total is the width of its table
+    drop_bits(z, entry_total(e));
+    uint32_t bits = entry_aux(e);
     need_bits(z, bits);
     e = entries[entry_value(e) + low_bits(z->bit_buffer, bits)];
-    drop_bits(z, entry_bits(e));
   }
+  drop_bits(z, entry_bits(e));
   return e;
 }
 
@@ -273,22 +276,20 @@ InflateResult copy_match(Inflater* z, uint32_t distance, uint32_t length) {
 InflateResult careful_symbol(Inflater* z, const DecodeTable* literals, const DecodeTable* distances, uint32_t lw,
                        uint32_t dw) {
   DecodeEntry e = decode_careful(z, literals, lw);
-  uint32_t op = entry_op(e);
-  if (op == OpLiteral) {
+  if (e & EntryLiteral) {
     z->output_window[z->window_pos++] = static_cast<uint8_t>(entry_value(e));
     if (z->window_pos == InflateWindowSize) {
       InflateResult r = flush_window(z);
       if (r) return r;
     }
-  } else if (op <= OpExtraMax) {
-    uint32_t length = entry_value(e) + get_bits(z, op);
+  } else if (!(e & EntryExceptional)) {
+    uint32_t length = entry_value(e) + get_bits(z, entry_total(e) - entry_aux(e));
     e = decode_careful(z, distances, dw);
-    op = entry_op(e);
-    if (op > OpExtraMax) return InflateBadData;
-    uint32_t distance = entry_value(e) + get_bits(z, op);
+    if (e & (EntryLiteral | EntryExceptional)) return InflateBadData;
+    uint32_t distance = entry_value(e) + get_bits(z, entry_total(e) - entry_aux(e));
     InflateResult r = copy_match(z, distance, length);
     if (r) return r;
-  } else if (op == OpEndOfBlock) {
+  } else if ((e & EntryKindMask) == EntryEndOfBlock) {
     return InflateOk;
   } else {
     return InflateBadData;
@@ -371,9 +372,9 @@ InflateResult fast_symbols(Inflater* z, const DecodeTable* literals, const Decod
       e = lit[bits & lmask];
       continue;
     refilled:
-      // A refill only adds bits above those the entry was looked up with, so it stays valid.
+      // A refill only adds bits above those the entry was looked up with, so it stays valid. The
+      // entry is no literal: the round goes on with it (the limits allow for that).
       if (SFX_COUNT < RoundBits) SFX_REFILL();
-      continue;
     }
     if (e & EntryExceptional) {  // a sub-table, the end of the block or an invalid code
       while ((e & EntryKindMask) == EntryExceptional) {
@@ -579,7 +580,7 @@ InflateResult decode_dynamic_block(Inflater* z) {
   uint32_t i = 0;
   while (i < total && !z->end_of_input) {
     DecodeEntry e = decode_careful(z, table, width);
-    if (entry_op(e) != OpLiteral) return InflateBadData;
+    if (!(e & EntryLiteral)) return InflateBadData;
     uint32_t symbol = entry_value(e);
     uint32_t repeat;
     uint32_t value;
