@@ -74,13 +74,21 @@ bool open_table(const Layout& l, DecodeEntry* out, uint32_t capacity, uint32_t* 
   return true;
 }
 
-// Copies n entries from `from` to `to` (not overlapping) a word at a time. Not turned into a
-// memcpy call: the module's own memcpy goes byte by byte.
+// Copies n entries (a power of two) from `from` to `to` (not overlapping), four at a time from
+// n = 4 on. Not turned into a memcpy call: the module's own memcpy goes byte by byte.
 #if defined(__GNUC__) && !defined(__clang__)
 __attribute__((noinline, optimize("no-tree-loop-distribute-patterns")))
 #endif
 void copy_entries(DecodeEntry* to, const DecodeEntry* from, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+  if (n < 4) {
+    for (uint32_t i = 0; i < n; ++i) to[i] = from[i];
+    return;
+  }
+  for (uint32_t i = 0; i < n; i += 4) {
+    DecodeEntry t[4];
+    __builtin_memcpy(t, from + i, sizeof t);
+    __builtin_memcpy(to + i, t, sizeof t);
+  }
 }
 
 // Places every code in canonical order, in one pass: each table is laid out when its first code
