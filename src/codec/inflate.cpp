@@ -505,7 +505,9 @@ InflateResult decode_symbols(Inflater* z, const DecodeTable* literals, const Dec
 
 // ---- Blocks -------------------------------------------------------------------------------------
 
-InflateResult copy_stored_block(Inflater* z) {
+// Stored blocks are rare beside the coded ones, and their bytes go through copy_forward: the rest is
+// optimised for size (cold).
+__attribute__((cold)) InflateResult copy_stored_block(Inflater* z) {
   drop_bits(z, z->bit_count & 7);
   uint32_t length = get_bits(z, 16);
   uint32_t complement = get_bits(z, 16);
@@ -541,21 +543,24 @@ InflateResult copy_stored_block(Inflater* z) {
   return InflateOk;
 }
 
+// Once per variant and process: optimised for size (cold).
+__attribute__((cold, noinline)) void build_fixed_tables(FixedTables& f, const Variant& v) {
+  // The fixed codes are complete and fit their blocks: the builds cannot fail.
+  uint32_t lengths[288];
+  for (uint32_t i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+  uint32_t width = FixedLiteralRootBits;
+  build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals.header,
+                     1u << FixedLiteralRootBits, &width);
+  for (uint32_t i = 0; i < 32; ++i) lengths[i] = 5;
+  width = FixedDistanceRootBits;
+  build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances.header,
+                     1u << FixedDistanceRootBits, &width);
+  f.built = true;
+}
+
 InflateResult decode_fixed_block(Inflater* z) {
   FixedTables& f = z->kept_fixed[z->deflate64];
-  const Variant& v = variants[z->deflate64];
-  if (!f.built) {  // the fixed codes are complete and fit their blocks: the builds cannot fail
-    uint32_t lengths[288];
-    for (uint32_t i = 0; i < 288; ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    uint32_t width = FixedLiteralRootBits;
-    build_decode_table(lengths, 288, 257, v.length_base, v.length_extra, &f.literals.header,
-                       1u << FixedLiteralRootBits, &width);
-    for (uint32_t i = 0; i < 32; ++i) lengths[i] = 5;
-    width = FixedDistanceRootBits;
-    build_decode_table(lengths, 32, 0, distance_base, v.distance_extra, &f.distances.header,
-                       1u << FixedDistanceRootBits, &width);
-    f.built = true;
-  }
+  if (!f.built) build_fixed_tables(f, variants[z->deflate64]);
   return decode_symbols(z, &f.literals.header, &f.distances.header, FixedLiteralRootBits, FixedDistanceRootBits);
 }
 

@@ -58,7 +58,7 @@ uint32_t table_width(const Layout& l, const uint32_t* remaining, uint32_t depth,
 }
 
 DecodeEntry symbol_entry(const Layout& l, uint32_t symbol, uint32_t bits) {
-  if (symbol < l.s) return make_entry(symbol < 256 ? OpLiteral : OpEndOfBlock, bits, symbol);
+  if (symbol < l.s) return symbol << 16 | (symbol < 256 ? EntryLiteral : EntryEndOfBlock) | bits;
   return make_entry(l.extra[symbol - l.s], bits, l.base[symbol - l.s]);
 }
 
@@ -114,11 +114,23 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
   uint32_t huff = 0;
   uint32_t done = l.lengths[l.sorted[0]] < root ? l.lengths[l.sorted[0]] : root;
 
-  for (uint32_t i = 0; i < l.used; ++i) {
+  uint32_t i = 0;
+  for (; i < l.used; ++i) {  // the codes that end in the root: one store each
     uint32_t symbol = l.sorted[i];
     uint32_t len = l.lengths[symbol];
-    uint32_t want = len < root ? len : root;
-    for (; done < want; ++done) copy_entries(out + (1u << done), out, 1u << done);
+    if (len > root) break;
+    for (; done < len; ++done) copy_entries(out + (1u << done), out, 1u << done);
+    --remaining[len];
+    out[huff & ((1u << len) - 1)] = symbol_entry(l, symbol, len);
+    uint32_t step = 1u << (len - 1);
+    while (huff & step) step >>= 1;
+    huff = step ? (huff & (step - 1)) + step : 0;
+  }
+  for (; done < root; ++done) copy_entries(out + (1u << done), out, 1u << done);
+
+  for (; i < l.used; ++i) {  // the longer ones, through their sub-tables
+    uint32_t symbol = l.sorted[i];
+    uint32_t len = l.lengths[symbol];
     uint32_t k = 0;
     while (len > levels[k].depth + levels[k].width) {
       const Level& at = levels[k];
@@ -139,8 +151,7 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
     const Level& at = levels[k];
     uint32_t bits = len - at.depth;
     DecodeEntry e = symbol_entry(l, symbol, bits);
-    // In the root, the one index of the code; in a sub-table, every index it covers.
-    uint32_t size = k ? 1u << at.width : 1u << len;
+    uint32_t size = 1u << at.width;
     DecodeEntry* table = out + at.offset;
     for (uint32_t index = (huff & ((1u << len) - 1)) >> at.depth; index < size; index += 1u << bits)
       table[index] = e;
@@ -148,7 +159,6 @@ uint32_t place_codes(const Layout& l, DecodeEntry* out, uint32_t capacity, uint3
     while (huff & step) step >>= 1;
     huff = step ? (huff & (step - 1)) + step : 0;
   }
-  for (; done < root; ++done) copy_entries(out + (1u << done), out, 1u << done);
   return total;
 }
 
