@@ -583,8 +583,19 @@ InflateResult decode_dynamic_block(Inflater* z) {
   uint32_t total = nl + nd;
   uint32_t previous = 0;
   uint32_t i = 0;
+  const DecodeEntry* entries = table_entries(table);
   while (i < total && !z->end_of_input) {
-    DecodeEntry e = decode_careful(z, table, width);
+    DecodeEntry e;
+    if (static_cast<uintptr_t>(z->input.end - z->input.next) >= WordBytes) {
+      // One word refill brings the code and a repeat's extra bits (7 each at most) without meeting
+      // the end of the input; the root holds every code (no links: its width is the longest).
+      need_bits(z, 14);
+      e = entries[low_bits(z->bit_buffer, width)];
+      z->bit_buffer >>= entry_bits(e);
+      z->bit_count -= entry_bits(e);
+    } else {
+      e = decode_careful(z, table, width);
+    }
     if (!(e & EntryLiteral)) return InflateBadData;
     uint32_t symbol = entry_value(e);
     uint32_t repeat;

@@ -18,8 +18,8 @@
 //
 //   total  input bits the entry consumes at its level: the code length minus the depth at which its
 //          table starts, plus the extra bits of a length or distance code; for a link, the width of
-//          the table holding the link. The fast loop drops `total` bits at
-//          once and takes the extra bits from the bits it held before, one shift and mask:
+//          the table holding the link. The fast loop drops `total` bits at once and takes the
+//          extra bits from the bits it held before, one mask and shift:
 //            extra = (bits_before & mask(total)) >> aux
 //   aux    length or distance code: the code length at its level (total - aux extra bits follow);
 //          link: the width of the sub-table; otherwise 0
@@ -27,8 +27,8 @@
 //   X      exceptional, with kind 0 a link to a sub-table (value is its first entry's index in the
 //          block), 1 the end of block, 2 no symbol (an invalid code: total is then the length of
 //          a code that has no meaning, or 0 for code space no code fills)
-//   A length or distance code has L, X and kind 0, so that aux is bits 8..12 of the entry (bit 12
-//   is 0): value is the base.
+//          A length or distance code has L, X and kind 0 (so aux is also bits 8..12 of the entry,
+//          bit 12 being 0); its value is the base.
 //   value  16 bits: the bases reach 49,153 (distance) and 258 (length), links stay below 65,536
 //          entries (build_decode_table checks)
 //
