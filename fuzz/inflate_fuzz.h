@@ -23,7 +23,10 @@
 
 namespace inflate_fuzz {
 
-constexpr size_t OutputCap = 1 << 20;
+// Four of Deflate64's 64 KiB windows: every distance reaches across a window's edge several times,
+// while an input that expands to the cap costs a quarter of what 1 MiB did (grown corpora of the
+// Deflate64 target run at about 3,500 a second instead of 1,000).
+constexpr size_t OutputCap = 1 << 18;
 
 inline bool known_result(InflateResult r) {
   return r == InflateOk || r == InflateBadData || r == InflateBadHeader || r == InflateNoMemory ||
