@@ -17,13 +17,6 @@ bool aes_ctr_init(AesCtr* ctr, const uint8_t* key, uint32_t key_length, AesEngin
   return true;
 }
 
-static inline void xor_be32(uint8_t* p, uint32_t w) {
-  p[0] ^= static_cast<uint8_t>(w >> 24);
-  p[1] ^= static_cast<uint8_t>(w >> 16);
-  p[2] ^= static_cast<uint8_t>(w >> 8);
-  p[3] ^= static_cast<uint8_t>(w);
-}
-
 // XORs whole blocks with the key stream from ctr->counter on and advances the counter.
 static void xor_blocks(AesCtr* ctr, uint8_t* data, uint32_t blocks) {
   if (ctr->engine == AesEngine::Instructions) {
@@ -32,21 +25,17 @@ static void xor_blocks(AesCtr* ctr, uint8_t* data, uint32_t blocks) {
     return;
   }
   while (blocks) {
-    // The counter's little-endian bytes, read as the cipher's big-endian words; two blocks at a
-    // time (the last one of an odd count twice).
-    uint32_t pair = blocks >= 2 ? 2 : 1;
-    uint32_t state[2][4];
-    for (uint32_t k = 0; k < 2; ++k) {
-      uint64_t c = ctr->counter + (k < pair ? k : 0);
-      state[k][0] = __builtin_bswap32(static_cast<uint32_t>(c));
-      state[k][1] = __builtin_bswap32(static_cast<uint32_t>(c >> 32));
-      state[k][2] = state[k][3] = 0;
-    }
-    aes_encrypt_pair(&ctr->key, state[0], state[1]);
-    for (uint32_t i = 0; i < 4 * pair; ++i) xor_be32(data + 4 * i, state[i / 4][i % 4]);
-    ctr->counter += pair;
-    data += pair * AesBlockSize;
-    blocks -= pair;
+    // Runs of blocks whose counters differ in the low byte alone (the 2^32 carry into the high
+    // word starts a run like any other); the counter's little-endian bytes, read as the cipher's
+    // big-endian words.
+    uint64_t c = ctr->counter;
+    uint32_t run = 256 - static_cast<uint32_t>(c & 0xFF);
+    if (run > blocks) run = blocks;
+    aes_xor_counter_run(&ctr->key, __builtin_bswap32(static_cast<uint32_t>(c)),
+                        __builtin_bswap32(static_cast<uint32_t>(c >> 32)), data, run);
+    ctr->counter += run;
+    data += run * AesBlockSize;
+    blocks -= run;
   }
 }
 

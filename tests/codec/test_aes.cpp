@@ -116,6 +116,40 @@ TEST(AesCtr, AnySplitGivesTheSameStreamOnEveryEngine) {
   }
 }
 
+TEST(AesCtr, CounterCarriesAgreeWithBlockEncryptionOnEveryEngine) {
+  // Calls that start anywhere and cross multiples of 256 (the tables' counter runs) and of 2^32
+  // (the carry into the counter block's second word), each block against the cipher of its
+  // counter block; the 5 bytes after the whole blocks come from the next block.
+  struct Case {
+    uint64_t first;
+    uint32_t blocks;
+  } cases[] = {
+      {1, 600}, {255, 1}, {256, 3}, {0x1234, 511}, {0xFFFFFFFFull - 300, 700}, {0x1FFFFFFFEull, 5},
+      {0x0123456789ABCDEFull, 40}, {0xFFFFFFFFFFFFFF00ull, 255},
+  };
+  std::vector<uint8_t> key = unhex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
+  for (uint32_t key_length : {16u, 32u}) {
+    for (AesEngine e : engines()) {
+      for (const Case& c : cases) {
+        AesCtr ctr;
+        ASSERT_TRUE(aes_ctr_init(&ctr, key.data(), key_length, e));
+        ctr.counter = c.first;
+        std::vector<uint8_t> stream(c.blocks * 16 + 5, 0);
+        aes_ctr_xor(&ctr, stream.data(), static_cast<uint32_t>(stream.size()));
+        EXPECT_EQ(ctr.counter, c.first + c.blocks + 1);
+        for (uint32_t i = 0; i <= c.blocks; ++i) {
+          uint8_t block[16] = {}, expected[16];
+          for (int b = 0; b < 8; ++b) block[b] = static_cast<uint8_t>((c.first + i) >> (8 * b));
+          aes_encrypt_block(&ctr.key, block, expected);
+          uint32_t n = i < c.blocks ? 16 : 5;
+          ASSERT_EQ(hex(&stream[16 * i], n), hex(expected, n))
+              << engine_name(e) << ", key of " << key_length << " bytes, block " << i << " from " << c.first;
+        }
+      }
+    }
+  }
+}
+
 TEST(ZipAes, VerifierCodeAndTamperedData) {
   const uint8_t salt[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   for (uint32_t strength = 1; strength <= 3; ++strength) {
