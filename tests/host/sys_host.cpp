@@ -626,9 +626,15 @@ std::map<FileId, FolderIndex>& folder_indexes() {
   return indexes;
 }
 
-FolderIndex* fresh_index(const std::string& folder) {
+// `known`, when given, is what stat() of `folder` answers, just looked up by the caller (an lstat of
+// something that is no symbolic link); `is_folder`, when given, says whether `folder` is one.
+FolderIndex* fresh_index(const std::string& folder, const struct stat* known = nullptr, bool* is_folder = nullptr) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (known) st = *known;
+  bool folder_ok = known ? true : stat(folder.c_str(), &st) == 0;
+  folder_ok = folder_ok && S_ISDIR(st.st_mode);
+  if (is_folder) *is_folder = folder_ok;
+  if (!folder_ok) return nullptr;
   FolderIndex& x = folder_indexes()[FileId(st.st_dev, st.st_ino)];
   if (x.built && same_time(x.mtime, st.st_mtim) && same_time(x.ctime, st.st_ctim)) return &x;
   x.names.clear();
@@ -679,9 +685,26 @@ std::string host_join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// What map_path learned about the last component of the path it mapped, for its caller not to ask
+// the host again within the same call. Only filled when the last component was looked up under the
+// spelling returned (not "..", not a spelling found through the index).
+struct Mapped {
+  bool known;            // the fields below are filled
+  bool exists;           // lstat succeeded; `st` holds its answer
+  int error;             // else lstat's errno
+  struct stat st;
+  bool parent_is_folder;   // when !exists: whether the parent is a folder (as stat() answers)
+  bool parent_index_fresh; // when !exists: the parent's index was brought up to date in this call
+  // stat() of the path as lstat answered it: true when known and no symbolic link is involved.
+  bool stat_known() const { return known && (!exists || !S_ISLNK(st.st_mode)); }
+};
+
 // The host path of a Windows-form path (UTF-8), each component found without regard to case as
-// Windows does (the spelling on disk wins); false with the error code when it has none.
-bool map_path(const std::string& windows_path, std::string* out) {
+// Windows does (the spelling on disk wins); false with the error code when it has none. The walk
+// lstat()s each component; a folder that is no symbolic link lends that answer to its index's
+// freshness check, so the folder is not looked up twice.
+bool map_path(const std::string& windows_path, std::string* out, Mapped* m = nullptr) {
+  if (m) m->known = false;
   WindowsPath w;
   if (!parse_windows_path(windows_path, false, &w)) return false;
   std::string cur;
@@ -692,30 +715,47 @@ bool map_path(const std::string& windows_path, std::string* out) {
   } else {
     cur = w.kind == WindowsPath::Rooted ? "/" : ".";
   }
-  for (const std::string& c : w.parts) {
+  struct stat cur_st;
+  bool cur_known = false;  // cur_st is what stat(cur) answers
+  for (size_t i = 0; i < w.parts.size(); ++i) {
+    const std::string& c = w.parts[i];
+    bool last = i + 1 == w.parts.size();
     std::string next = host_join(cur, c);
     struct stat st;
-    if (c != ".." && lstat(next.c_str(), &st) != 0) {
-      if (FolderIndex* x = fresh_index(cur)) {
-        auto n = x->names.find(folded(c));
-        if (n != x->names.end()) next = host_join(cur, n->second);
+    bool next_known = false;
+    if (c != "..") {
+      if (lstat(next.c_str(), &st) == 0) {
+        next_known = !S_ISLNK(st.st_mode);
+        if (last && m) *m = Mapped{true, true, 0, st, false, false};
+      } else {
+        int err = errno;
+        bool is_folder = false;
+        FolderIndex* x = fresh_index(cur, cur_known ? &cur_st : nullptr, &is_folder);
+        auto n = x ? x->names.find(folded(c)) : std::map<std::u16string, std::string>::iterator();
+        if (x && n != x->names.end()) {
+          next = host_join(cur, n->second);
+        } else if (last && m) {
+          *m = Mapped{true, false, err, {}, is_folder, x != nullptr};
+        }
       }
     }
     cur = next;
+    if (next_known) cur_st = st;
+    cur_known = next_known;
   }
   *out = cur;
   return true;
 }
 
-bool map_wide(const wchar16* name, std::string* out) {
+bool map_wide(const wchar16* name, std::string* out, Mapped* m = nullptr) {
   if (!name) return last_error = SysErrorPathNotFound, false;
-  return map_path(utf16_to_utf8(name), out);
+  return map_path(utf16_to_utf8(name), out, m);
 }
 
-bool map_ansi(const char* name, std::string* out) {
+bool map_ansi(const char* name, std::string* out, Mapped* m = nullptr) {
   std::string utf8;
   if (!ansi_to_utf8(name, &utf8)) return last_error = SysErrorPathNotFound, false;
-  return map_path(utf8, out);
+  return map_path(utf8, out, m);
 }
 
 std::string parent_of(const std::string& host_path) {
@@ -736,9 +776,12 @@ uint32_t missing_error(const std::string& host_path) {
   return folder_exists(parent_of(host_path)) ? SysErrorFileNotFound : SysErrorPathNotFound;
 }
 
-uint32_t errno_to_error(int err, const std::string& host_path) {
+// `m`, when it knows the path is missing, answers for its folder (missing_error) without a lookup.
+uint32_t errno_to_error(int err, const std::string& host_path, const Mapped* m = nullptr) {
   switch (err) {
-    case ENOENT: return missing_error(host_path);
+    case ENOENT:
+      if (m && m->known && !m->exists) return m->parent_is_folder ? SysErrorFileNotFound : SysErrorPathNotFound;
+      return missing_error(host_path);
     case ENOTDIR: return SysErrorPathNotFound;
     case EACCES:
     case EPERM:
@@ -795,11 +838,22 @@ bool sharing_allows(const FileId& id, bool read, bool write, uint32_t share) {
   return true;
 }
 
+// stat() of a mapped path: from map_path's record when that answers it, else asked now.
+int stat_mapped(const std::string& path, const Mapped* m, struct stat* st) {
+  if (!m || !m->stat_known()) return stat(path.c_str(), st) == 0 ? 0 : errno;
+  if (m->exists) *st = m->st;
+  return m->exists ? 0 : m->error;
+}
+
 SysHandle create_file(const std::string& path, uint32_t access, uint32_t share, uint32_t disposition,
-                      uint32_t flags) {
+                      uint32_t flags, const Mapped* m = nullptr) {
   struct stat st;
-  bool exists = stat(path.c_str(), &st) == 0;
-  if (!exists && disposition == SysOpenExisting) return last_error = missing_error(path), SysInvalidHandle;
+  int stat_error = stat_mapped(path, m, &st);
+  bool exists = stat_error == 0;
+  if (!exists && disposition == SysOpenExisting) {
+    last_error = stat_error == ENOENT && m && m->stat_known() ? errno_to_error(ENOENT, path, m) : missing_error(path);
+    return SysInvalidHandle;
+  }
   bool write = (access & SysGenericWrite) != 0, read = (access & SysGenericRead) != 0;
   if (exists && !sharing_allows(id_of(st), read, write || disposition == SysCreateAlways, share))
     return last_error = 32, SysInvalidHandle;  // ERROR_SHARING_VIOLATION
@@ -819,7 +873,8 @@ SysHandle create_file(const std::string& path, uint32_t access, uint32_t share, 
     }
     int mode = read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (disposition == SysCreateAlways) mode |= O_CREAT | O_TRUNC;
-    if (!exists) index_prepare(path);
+    // The folder's index was brought up to date by map_path a moment ago when it looked for the name.
+    if (!exists && !(m && m->stat_known() && m->parent_index_fresh)) index_prepare(path);
     fd = open(path.c_str(), mode | O_CLOEXEC, 0666);
     if (fd >= 0 && !exists) index_note(path, true);
   }
@@ -867,9 +922,9 @@ bool make_directory(const std::string& path) {
   return true;
 }
 
-uint32_t get_attributes(const std::string& path) {
+uint32_t get_attributes(const std::string& path, const Mapped* m = nullptr) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return last_error = errno_to_error(errno, path), 0xFFFFFFFFu;
+  if (int err = stat_mapped(path, m, &st)) return last_error = errno_to_error(err, path, m), 0xFFFFFFFFu;
   return attributes_of(st);
 }
 
@@ -946,8 +1001,10 @@ SysHandle find_first(const std::string& windows_pattern) {
     mask = windows_pattern;
   }
   std::string host_folder;
-  if (!map_path(folder, &host_folder)) return SysInvalidHandle;
-  if (!folder_exists(host_folder)) return last_error = SysErrorPathNotFound, SysInvalidHandle;
+  Mapped fm;
+  if (!map_path(folder, &host_folder, &fm)) return SysInvalidHandle;
+  bool is_folder = fm.stat_known() ? fm.exists && S_ISDIR(fm.st.st_mode) : folder_exists(host_folder);
+  if (!is_folder) return last_error = SysErrorPathNotFound, SysInvalidHandle;
   if (mask.empty()) return last_error = SysErrorFileNotFound, SysInvalidHandle;
   for (char ch : mask)
     if (static_cast<uint8_t>(ch) < 0x20 || ch == '<' || ch == '>' || ch == '"' || ch == '|' || ch == ':')
@@ -1032,8 +1089,19 @@ void fill(SysFindDataA* data, const HostFoundEntry& e) {
   data->name[sizeof(data->name) - 1] = 0;
 }
 
+// The zone is read again whenever TZ differs from the last call's (a zone file replaced on disk
+// under an unchanged TZ is not seen within the run): glibc's tzset() looks the zone file up on every
+// call, a lookup per converted time.
 int64_t utc_offset_seconds() {
-  tzset();
+  static bool set;
+  static std::string last_tz;
+  const char* tz = getenv("TZ");
+  std::string now_tz = tz ? std::string(1, '=') + tz : std::string();
+  if (!set || now_tz != last_tz) {
+    tzset();
+    set = true;
+    last_tz = now_tz;
+  }
   time_t now = time(nullptr);
   struct tm local;
   localtime_r(&now, &local);
@@ -1354,14 +1422,16 @@ void host_map_drive(char letter, const char* host_folder) {
 SysHandle sys_create_file_a(const char* name, uint32_t access, uint32_t share, uint32_t disposition, uint32_t flags) {
   std::string path;
   if (mem().on) return to_utf8_name(name, &path) ? mem_create_file(path, access, share, disposition, flags) : SysInvalidHandle;
-  return map_ansi(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
+  Mapped m;
+  return map_ansi(name, &path, &m) ? create_file(path, access, share, disposition, flags, &m) : SysInvalidHandle;
 }
 
 SysHandle sys_create_file_w(const wchar16* name, uint32_t access, uint32_t share, uint32_t disposition,
                             uint32_t flags) {
   std::string path;
   if (mem().on) return to_utf8_name(name, &path) ? mem_create_file(path, access, share, disposition, flags) : SysInvalidHandle;
-  return map_wide(name, &path) ? create_file(path, access, share, disposition, flags) : SysInvalidHandle;
+  Mapped m;
+  return map_wide(name, &path, &m) ? create_file(path, access, share, disposition, flags, &m) : SysInvalidHandle;
 }
 
 bool sys_read_file(SysHandle file, void* buffer, uint32_t count, uint32_t* done) {
@@ -1557,7 +1627,8 @@ uint32_t sys_get_file_attributes_a(const char* name) {
     std::string p;
     return to_utf8_name(name, &p) ? mem_get_attributes(p) : 0xFFFFFFFFu;
   }
-  return map_ansi(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
+  Mapped m;
+  return map_ansi(name, &path, &m) ? get_attributes(path, &m) : 0xFFFFFFFFu;
 }
 uint32_t sys_get_file_attributes_w(const wchar16* name) {
   std::string path;
@@ -1565,7 +1636,8 @@ uint32_t sys_get_file_attributes_w(const wchar16* name) {
     std::string p;
     return to_utf8_name(name, &p) ? mem_get_attributes(p) : 0xFFFFFFFFu;
   }
-  return map_wide(name, &path) ? get_attributes(path) : 0xFFFFFFFFu;
+  Mapped m;
+  return map_wide(name, &path, &m) ? get_attributes(path, &m) : 0xFFFFFFFFu;
 }
 bool sys_set_file_attributes_a(const char* name, uint32_t attributes) {
   std::string path;

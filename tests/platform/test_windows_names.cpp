@@ -87,3 +87,23 @@ TEST(WindowsNames, RefusedCharacters) {
   }
   EXPECT_TRUE(listing(dir).empty());
 }
+
+// A missing name: ERROR_FILE_NOT_FOUND when its folder exists, ERROR_PATH_NOT_FOUND when it does
+// not, whether its attributes are asked for or it is opened.
+TEST(WindowsNames, MissingNameErrorsByFolder) {
+  ScratchFolder dir;
+  ASSERT_TRUE(create(dir.path("File.txt"), "f"));
+  struct Case {
+    const char* name;
+    uint32_t error;
+  } cases[] = {{"nope.txt", SysErrorFileNotFound}, {"NoDir\\nope.txt", SysErrorPathNotFound}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(sys_get_file_attributes_a(dir.path(c.name).c_str()), 0xFFFFFFFFu) << c.name;
+    EXPECT_EQ(sys_last_error(), c.error) << c.name;
+    SysHandle h = sys_create_file_a(dir.path(c.name).c_str(), SysGenericRead, SysShareRead, SysOpenExisting, 0);
+    EXPECT_EQ(h, SysInvalidHandle) << c.name;
+    if (h != SysInvalidHandle) sys_close_handle(h);
+    EXPECT_EQ(sys_last_error(), c.error) << c.name;
+  }
+  EXPECT_NE(sys_get_file_attributes_a(dir.path("FILE.TXT").c_str()), 0xFFFFFFFFu);
+}
