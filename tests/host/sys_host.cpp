@@ -240,17 +240,19 @@ int sys_wide_to_multibyte(uint32_t code_page, const wchar16* src, int src_len, c
   }
   if (is_1252(code_page)) {
     // The table read backwards; a unit it lacks, and a surrogate pair, become "?".
-    static std::map<wchar16, char>* back;
+    // Indexed by unit: the byte plus one, 0 where the code page has no byte for it.
+    static uint16_t* back;
     if (!back) {
-      back = new std::map<wchar16, char>;
+      back = new uint16_t[0x10000]();
       const wchar16* table = table_1252();
-      for (uint32_t b = 0; b < 256; ++b) (*back)[table[b]] = static_cast<char>(b);
+      for (uint32_t b = 0; b < 256; ++b) back[table[b]] = static_cast<uint16_t>(b + 1);
     }
     std::string out;
+    out.reserve(len);
     for (size_t i = 0; i < len; ++i) {
       bool pair = src[i] >= 0xD800 && src[i] < 0xDC00 && i + 1 < len;
-      auto it = back->find(src[i]);
-      out += pair || it == back->end() ? '?' : it->second;
+      uint16_t byte = back[src[i]];
+      out += pair || byte == 0 ? '?' : static_cast<char>(byte - 1);
       if (pair) ++i;
     }
     if (dst_cap > 0) {
@@ -295,18 +297,27 @@ int sys_wide_to_multibyte(uint32_t code_page, const wchar16* src, int src_len, c
 }
 
 // OemToCharBuffA / CharToOemBuffA: through UTF-16, byte by byte (both code pages are single-byte
-// in the cases the stand-in supports); a character the target lacks becomes "?".
+// in the cases the stand-in supports); a character the target lacks becomes "?". The engine
+// converts every name it reads, so each direction's 256 answers are kept, for the ANSI code page
+// they were made with (the OEM one is fixed).
 static bool oem_ansi(uint32_t from, uint32_t to, const char* src, char* dst, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) {
-    wchar16 w[2];
-    char out[4];
-    if (sys_multibyte_to_wide(from, src + i, 1, w, 2) != 1) {
-      dst[i] = '?';
-      continue;
+  struct ByteMap {
+    uint32_t ansi_code_page;  // 0: not made yet
+    char to[256];
+  };
+  static ByteMap maps[2];
+  ByteMap& map = maps[from == SysCpOem ? 0 : 1];
+  if (map.ansi_code_page != ansi_code_page) {
+    for (uint32_t b = 0; b < 256; ++b) {
+      char byte = static_cast<char>(b);
+      wchar16 w[2];
+      char out[4];
+      bool one = sys_multibyte_to_wide(from, &byte, 1, w, 2) == 1 && sys_wide_to_multibyte(to, w, 1, out, 4) == 1;
+      map.to[b] = one ? out[0] : '?';
     }
-    int m = sys_wide_to_multibyte(to, w, 1, out, 4);
-    dst[i] = m == 1 ? out[0] : '?';
+    map.ansi_code_page = ansi_code_page;
   }
+  for (uint32_t i = 0; i < n; ++i) dst[i] = map.to[static_cast<uint8_t>(src[i])];
   return true;
 }
 
